@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "model/event_program.h"
+#include "playback/mouse_input.h"
+#include "playback/run_view.h"
+
+namespace klikomat {
+
+// The shortest period the timer takes; shorter or negative intervals (a wait of
+// 0 or below reaching a run) are raised to it.
+constexpr std::uint32_t kMinTimerIntervalMs = 10;
+
+// Pixel to absolute position (0 to 65535) for the click actions and for the
+// move-only action. Signed, truncating toward zero; an extent of 0 gives 0.
+std::int32_t ScaleForClick(std::int16_t pixel, std::int32_t extent);
+std::int32_t ScaleForMove(std::int16_t pixel, std::int32_t extent);
+
+// The inverse of both scalings: the pixel whose scaled value is absolute, as
+// ceil(absolute * extent / 65536). Exact for every pixel of every extent.
+std::int32_t AbsoluteToPixel(std::int32_t absolute, std::int32_t extent);
+
+// The timer interval after an action, W * 1000 less the burst's allowance, in
+// 32-bit wrap-around arithmetic, raised to kMinTimerIntervalMs when below it.
+std::uint32_t IntervalAfterAction(std::int32_t waitSeconds, std::int32_t allowanceMs);
+
+// Performs event n's burst and re-arms the timer; an action code outside 0 to 4
+// does nothing at all.
+void PerformAction(const EventProgram& program, int n, MouseInput& input, RunView& view);
+
+}  // namespace klikomat

@@ -1,0 +1,65 @@
+#include "playback/run_scheduler.h"
+
+#include "model/decimal_text.h"
+#include "playback/mouse_action.h"
+
+namespace klikomat {
+
+bool RunScheduler::StartRun() {
+    const int first = m_program.FindFirstEnabled();
+    if (first > kMaxEvents) {
+        m_view.ShowMessage(kNoEventsEnabledText);
+        return false;
+    }
+    if (m_program.HasEnabledZeroWait()) {
+        m_view.ShowMessage(kZeroWaitText);
+        return false;
+    }
+    m_program.firstEvent = static_cast<std::int16_t>(first);
+    m_program.nextEvent = static_cast<std::int16_t>(first);
+    m_program.stopped = 0;
+    m_view.SetEditingEnabled(false);
+    return true;
+}
+
+void RunScheduler::StopRun() {
+    m_program.stopped = 1;
+    m_view.ShowStatus(kStoppedStatusText);
+    m_view.SetEditingEnabled(true);
+    m_view.ArmTimer(kIdleTickMs);
+}
+
+void RunScheduler::OnTick() {
+    const ScreenPoint cursor = m_input.GetCursorPos();
+    m_program.cursorX = cursor.x;
+    m_program.cursorY = cursor.y;
+    m_view.ShowCursorPosition(FormatDecimal(cursor.x) + ", " + FormatDecimal(cursor.y));
+    if (m_program.stopped == 0) RunNextEvent(m_program.nextEvent);
+}
+
+void RunScheduler::RunNextEvent(int n) {
+    // firstEvent comes from FindFirstEnabled, so n stays within 1 to 99; a
+    // bookmark from anywhere else restarts at firstEvent rather than index out.
+    const auto isEventNumber = [](int k) { return k >= 1 && k <= kMaxEvents; };
+    for (int examined = 0;;) {
+        if (!isEventNumber(n)) n = isEventNumber(m_program.firstEvent) ? m_program.firstEvent : 1;
+        bool executed = false;
+        if (m_program.eventEnabled[n] == 1) {
+            m_view.ShowStatus(kExecutingStatusPrefix + FormatDecimal(n));
+            m_view.ShowEvent(n);
+            // Showing an event caps its wait, whichever view showed it.
+            m_program.CapEventWait(n);
+            PerformAction(m_program, n, m_input, m_view);
+            executed = true;
+        }
+        n = (n == kMaxEvents) ? m_program.firstEvent : n + 1;
+        m_program.nextEvent = static_cast<std::int16_t>(n);
+        if (++examined > kMaxSlotsPerTick) {
+            StopRun();
+            return;
+        }
+        if (executed) return;
+    }
+}
+
+}  // namespace klikomat

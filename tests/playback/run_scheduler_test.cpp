@@ -1,0 +1,187 @@
+#include "playback/run_scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/recording_desktop.h"
+
+namespace klikomat {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class RunSchedulerTest : public ::testing::Test {
+protected:
+    RunSchedulerTest() {
+        program.ResetProgram();
+        program.screenWidth = 1024;
+        program.screenHeight = 768;
+    }
+
+    void Enable(int n, std::int32_t wait = 1, std::int16_t action = 4) {
+        program.eventEnabled[n] = 1;
+        program.eventWait[n] = wait;
+        program.eventAction[n] = action;
+    }
+
+    // The events executed by count ticks, in order.
+    std::vector<int> ExecutedOver(int count) {
+        std::vector<int> executed;
+        for (int i = 0; i < count; ++i) {
+            desktop.calls.clear();
+            scheduler.OnTick();
+            for (const std::string& call : desktop.calls) {
+                if (call.rfind("show ", 0) == 0) executed.push_back(std::stoi(call.substr(5)));
+            }
+        }
+        return executed;
+    }
+
+    EventProgram program;
+    testing::RecordingDesktop desktop;
+    RunScheduler scheduler{program, desktop, desktop};
+};
+
+TEST_F(RunSchedulerTest, StartRefusesWhenNoEventIsEnabledEvenWithZeroWaits) {
+    program.eventWait[4] = 0;
+    EXPECT_FALSE(scheduler.StartRun());
+    EXPECT_EQ(desktop.Take(), Calls{"message No events are enabled!"});
+    EXPECT_EQ(program.stopped, 1);
+}
+
+TEST_F(RunSchedulerTest, StartRefusesAnEnabledEventWithZeroWaitButNotADisabledOne) {
+    Enable(2, 5);
+    program.eventWait[3] = 0;
+    EXPECT_TRUE(scheduler.StartRun());
+    scheduler.StopRun();
+    desktop.calls.clear();
+
+    Enable(9, 0);
+    EXPECT_FALSE(scheduler.StartRun());
+    EXPECT_EQ(desktop.Take(), Calls{"message One or more enabled events have a delay of 0 seconds.\r\n"
+                                    "Please either disable the Event or change the delay."});
+    EXPECT_EQ(program.stopped, 1);
+}
+
+TEST_F(RunSchedulerTest, StartDisablesEditingAndLeavesTheTimer) {
+    Enable(3);
+    EXPECT_TRUE(scheduler.StartRun());
+    EXPECT_EQ(desktop.Take(), Calls{"editing 0"});
+    EXPECT_EQ(program.stopped, 0);
+    EXPECT_EQ(program.firstEvent, 3);
+    EXPECT_EQ(program.nextEvent, 3);
+}
+
+TEST_F(RunSchedulerTest, ATickShowsTheCursorAndExecutesOneEvent) {
+    Enable(3, 1, 0);
+    program.eventX[3] = 512;
+    program.eventY[3] = 384;
+    desktop.cursor = {-12, 7};
+    scheduler.StartRun();
+    desktop.calls.clear();
+    scheduler.OnTick();
+    EXPECT_EQ(desktop.Take(), (Calls{"cursor -12, 7", "status Executing event: 3", "show 3",
+                                     "mouse_event 0x8001 32768 32768", "mouse_event 0x0002 32768 32768", "sleep 10",
+                                     "mouse_event 0x0004 32768 32768", "timer 990"}));
+    EXPECT_EQ(program.cursorX, -12);
+    EXPECT_EQ(program.cursorY, 7);
+    EXPECT_EQ(program.nextEvent, 4);
+}
+
+TEST_F(RunSchedulerTest, AnIdleTickOnlyShowsTheCursor) {
+    Enable(3);
+    desktop.cursor = {100, 200};
+    scheduler.OnTick();
+    EXPECT_EQ(desktop.Take(), Calls{"cursor 100, 200"});
+}
+
+TEST_F(RunSchedulerTest, EventsRunInOrderAndWrapToTheFirstEnabled) {
+    Enable(3);
+    Enable(7);
+    scheduler.StartRun();
+    EXPECT_EQ(ExecutedOver(4), (std::vector<int>{3, 7, 3, 7}));
+
+    Enable(1);  // below firstEvent: never reached until Start again
+    Enable(5);
+    EXPECT_EQ(ExecutedOver(4), (std::vector<int>{3, 5, 7, 3}));
+}
+
+TEST_F(RunSchedulerTest, OnlyEvent99WrapsToItself) {
+    Enable(99);
+    scheduler.StartRun();
+    EXPECT_EQ(ExecutedOver(3), (std::vector<int>{99, 99, 99}));
+    EXPECT_EQ(program.nextEvent, 99);
+}
+
+TEST_F(RunSchedulerTest, ATickWithNothingToRunGivesUpAfter101Slots) {
+    program.eventEnabled[10] = 2;  // passes Start but is never executed
+    program.eventEnabled[60] = -3;
+    ASSERT_TRUE(scheduler.StartRun());
+    desktop.calls.clear();
+    scheduler.OnTick();
+    EXPECT_EQ(desktop.Take(), (Calls{"cursor 0, 0", "status Event Execution Stopped", "editing 1", "timer 30"}));
+    EXPECT_EQ(program.stopped, 1);
+    // 102 slots from event 10 with the wrap 99 -> 10: 10..99 is 90 slots, then 10..21.
+    EXPECT_EQ(program.nextEvent, 22);
+}
+
+TEST_F(RunSchedulerTest, UncheckingEveryEventFromTheFirstStopsTheRun) {
+    Enable(5);
+    Enable(20);
+    scheduler.StartRun();
+    ExecutedOver(1);
+    program.eventEnabled[20] = 0;
+    program.eventEnabled[5] = 0;
+    Enable(2);  // below firstEvent: does not count
+    EXPECT_TRUE(ExecutedOver(1).empty());
+    EXPECT_EQ(program.stopped, 1);
+}
+
+TEST_F(RunSchedulerTest, StartWhileRunningRestartsAtTheLowestEnabledEvent) {
+    Enable(3);
+    Enable(7);
+    scheduler.StartRun();
+    ExecutedOver(1);
+    Enable(1);
+    desktop.calls.clear();
+    scheduler.StartRun();
+    EXPECT_EQ(desktop.Take(), Calls{"editing 0"});
+    EXPECT_EQ(ExecutedOver(3), (std::vector<int>{1, 3, 7}));
+}
+
+TEST_F(RunSchedulerTest, StopWhileIdleRestoresTheEditor) {
+    scheduler.StopRun();
+    EXPECT_EQ(desktop.Take(), (Calls{"status Event Execution Stopped", "editing 1", "timer 30"}));
+    EXPECT_EQ(program.stopped, 1);
+}
+
+TEST_F(RunSchedulerTest, ShowingAnEventCapsItsWaitBeforeItIsPerformed) {
+    Enable(4, 100000, 0);
+    scheduler.StartRun();
+    desktop.calls.clear();
+    scheduler.OnTick();
+    EXPECT_EQ(desktop.calls.back(), "timer 86399990");
+    EXPECT_EQ(program.eventWait[4], 86400);
+}
+
+TEST_F(RunSchedulerTest, AnUnknownActionCountsAsExecutedWithoutTouchingTheTimer) {
+    Enable(4, 1, 7);
+    Enable(8);
+    scheduler.StartRun();
+    desktop.calls.clear();
+    scheduler.OnTick();
+    EXPECT_EQ(desktop.Take(), (Calls{"cursor 0, 0", "status Executing event: 4", "show 4"}));
+    EXPECT_EQ(program.nextEvent, 5);
+}
+
+TEST_F(RunSchedulerTest, AZeroWaitEnabledDuringARunArmsTheShortestInterval) {
+    Enable(3, 1, 0);
+    scheduler.StartRun();
+    ExecutedOver(1);
+    Enable(5, 0, 0);
+    desktop.calls.clear();
+    scheduler.OnTick();
+    EXPECT_EQ(desktop.calls.back(), "timer 10");
+}
+
+}  // namespace
+}  // namespace klikomat

@@ -1,0 +1,98 @@
+#include "ui/command_line.h"
+
+#include <charconv>
+
+namespace klikomat {
+
+namespace {
+
+bool ParseCount(const std::string& text, long& value) {
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end && value >= 0;
+}
+
+bool ParseScreen(const std::string& text, ScreenSize& screen) {
+    const auto cross = text.find('x');
+    if (cross == std::string::npos) return false;
+    long width = 0;
+    long height = 0;
+    if (!ParseCount(text.substr(0, cross), width) || !ParseCount(text.substr(cross + 1), height)) return false;
+    if (width > 1000000 || height > 1000000) return false;
+    screen = {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+    return true;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    bool modeGiven = false;
+    auto setMode = [&](CommandLine::Mode mode, const std::string& option) {
+        if (modeGiven) throw UsageError{"option " + option + " cannot be combined with another command"};
+        modeGiven = true;
+        line.mode = mode;
+    };
+
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= arguments.size()) throw UsageError{"option " + argument + " needs an argument"};
+            return arguments[++i];
+        };
+        if (argument == "--help" || argument == "-h") {
+            setMode(CommandLine::Mode::Help, argument);
+        } else if (argument == "--version") {
+            setMode(CommandLine::Mode::Version, argument);
+        } else if (argument == "--dump") {
+            setMode(CommandLine::Mode::Dump, argument);
+            line.file = value();
+        } else if (argument == "--dry-run") {
+            setMode(CommandLine::Mode::DryRun, argument);
+            line.file = value();
+        } else if (argument == "--play") {
+            setMode(CommandLine::Mode::Play, argument);
+            line.file = value();
+        } else if (argument == "--ticks") {
+            long ticks = 0;
+            const std::string& text = value();
+            if (!ParseCount(text, ticks)) throw UsageError{"--ticks needs a whole number, not '" + text + "'"};
+            line.ticks = ticks;
+        } else if (argument == "--screen") {
+            const std::string& text = value();
+            if (!ParseScreen(text, line.screen)) {
+                throw UsageError{"--screen needs WIDTHxHEIGHT, such as 1024x768, not '" + text + "'"};
+            }
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            throw UsageError{"unknown option " + argument};
+        } else if (!modeGiven && line.file.empty()) {
+            line.file = argument;  // a program to open in the window
+        } else {
+            throw UsageError{"unexpected argument " + argument};
+        }
+    }
+
+    const bool runs = line.mode == CommandLine::Mode::DryRun || line.mode == CommandLine::Mode::Play;
+    if (line.ticks && !runs) throw UsageError{"--ticks goes with --dry-run or --play"};
+    return line;
+}
+
+std::string UsageText(const std::string& programName) {
+    return "Usage: " + programName + " [FILE.klk]\n"
+           "       " + programName + " --dump FILE\n"
+           "       " + programName + " --dry-run FILE [--ticks N] [--screen WIDTHxHEIGHT]\n"
+           "       " + programName + " --play FILE [--ticks N]\n"
+           "\n"
+           "Plays a programmed list of mouse events in an endless loop.\n"
+           "\n"
+           "  FILE.klk          open the window with this program loaded\n"
+           "  --dump FILE       print the program's 99 events and its always-on-top option\n"
+           "  --dry-run FILE    show, on a virtual desktop and clock, what a run would do\n"
+           "  --play FILE       play the program on the X display until Ctrl-C\n"
+           "  --ticks N         stop after N timer ticks (dry run default: 20)\n"
+           "  --screen WxH      virtual screen size for --dry-run (default: 1024x768)\n"
+           "  --help            print this help\n"
+           "  --version         print the version\n";
+}
+
+}  // namespace klikomat

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "playback/mouse_input.h"
+
+namespace klikomat {
+
+struct CommandLine {
+    enum class Mode { Window, Dump, DryRun, Play, Help, Version };
+
+    Mode mode = Mode::Window;
+    std::string file;                 // the program file; empty for a bare window
+    std::optional<long> ticks;        // --ticks N
+    ScreenSize screen{1024, 768};     // --screen WIDTHxHEIGHT (dry run)
+};
+
+// Thrown for an unknown option, a missing or malformed argument; what() is
+// the one-line reason.
+struct UsageError {
+    std::string reason;
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The text printed by --help.
+std::string UsageText(const std::string& programName);
+
+}  // namespace klikomat

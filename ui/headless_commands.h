@@ -1,0 +1,22 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "playback/mouse_input.h"
+
+namespace klikomat {
+
+// Exit statuses of the command-line modes.
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+// --dump: reads file into a reset program as Load does and prints its events.
+int RunDump(const std::string& file, std::ostream& out, std::ostream& err);
+
+// --dry-run: plays file on a virtual desktop of the given size and a virtual
+// millisecond clock, printing every operation of the run as "T OP ARGS".
+int RunDryRun(const std::string& file, long ticks, ScreenSize screen, std::ostream& out, std::ostream& err);
+
+}  // namespace klikomat
