@@ -1,11 +1,91 @@
+#include <string>
+
+#include "model/configuration_file.h"
+#include "platform/desktop_input.h"
+#include "platform/monotonic_timer.h"
+#include "platform/stop_signals.h"
+#include "playback/run_scheduler.h"
 #include "ui/entry_points.h"
 #include "ui/headless_commands.h"
+#include "ui/stoppable_input.h"
 
 namespace klikomat {
 
-int RunPlayer(const CommandLine&, std::ostream&, std::ostream& err) {
-    err << "Klikomat: --play is not available in this build\n";
-    return kExitFailure;
+namespace {
+
+// A message box's CR LF line breaks as terminal lines.
+std::string AsLines(const std::string& text) {
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        lines += text[i];
+    }
+    return lines;
+}
+
+// The window of a run played from a terminal: statuses are printed one per
+// line as they come, messages go to the error stream, the editor is absent.
+class TerminalRunView final : public RunView {
+public:
+    TerminalRunView(EventProgram& program, MonotonicTimer& timer, std::ostream& out, std::ostream& err)
+        : m_program(program), m_timer(timer), m_out(out), m_err(err) {}
+
+    void ShowCursorPosition(const std::string&) override {}
+    void ShowStatus(const std::string& text) override { m_out << text << std::endl; }
+    void ShowEvent(int n) override { m_program.SelectEvent(n); }
+    void SetEditingEnabled(bool) override {}
+    void ShowMessage(const std::string& text) override { m_err << AsLines(text) << std::endl; }
+    void ArmTimer(std::uint32_t milliseconds) override { m_timer.Arm(milliseconds); }
+
+private:
+    EventProgram& m_program;
+    MonotonicTimer& m_timer;
+    std::ostream& m_out;
+    std::ostream& m_err;
+};
+
+}  // namespace
+
+int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    EventProgram& program = TheEventProgram();
+    program.ResetProgram();
+    try {
+        LoadConfigurationFile(line.file, program);
+    } catch (const ConfigurationFileError& error) {
+        err << "Klikomat: cannot read " << line.file << ": " << error.reason() << '\n';
+        return kExitFailure;
+    }
+
+    std::unique_ptr<MouseInput> desktop;
+    try {
+        desktop = OpenDesktopInput();
+    } catch (const DesktopUnavailable& error) {
+        err << error.what() << '\n';
+        return kExitFailure;
+    }
+    const ScreenSize screen = desktop->GetScreenSize();
+    program.screenWidth = screen.width;
+    program.screenHeight = screen.height;
+
+    StopSignals signals;
+    StoppableInput input(*desktop, signals);
+    // Idling as the window does before Start: the first event comes at the first tick.
+    MonotonicTimer timer(kIdleTickMs);
+    TerminalRunView view(program, timer, out, err);
+    RunScheduler scheduler(program, view, input);
+    if (!scheduler.StartRun()) return kExitFailure;
+
+    for (long delivered = 0; !line.ticks || delivered < *line.ticks; ++delivered) {
+        if (!signals.WaitUntil(timer.Due())) break;
+        timer.TakeTick();
+        scheduler.OnTick();
+        if (input.Stopping() || program.stopped != 0) break;
+    }
+    if (signals.Requested()) {
+        input.ReleaseHeldButtons();
+        scheduler.StopRun();
+    }
+    return kExitOk;
 }
 
 }  // namespace klikomat

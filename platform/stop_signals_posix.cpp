@@ -1,0 +1,70 @@
+#include "platform/stop_signals.h"
+
+#include <sys/select.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+
+namespace klikomat {
+
+namespace {
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+volatile std::sig_atomic_t g_stopRequested = 0;
+struct sigaction g_previousActions[sizeof kStopSignals / sizeof kStopSignals[0]];
+sigset_t g_previousMask;
+// The process's mask with the stop signals let through; only the waits use it.
+sigset_t g_waitMask;
+
+extern "C" void OnStopSignal(int) { g_stopRequested = 1; }
+
+}  // namespace
+
+StopSignals::StopSignals() {
+    g_stopRequested = 0;
+    // The signals stay blocked except inside pselect, which unblocks them and
+    // waits in one step: a signal cannot slip in between a check and a wait.
+    sigset_t stopSet;
+    sigemptyset(&stopSet);
+    for (int signal : kStopSignals) sigaddset(&stopSet, signal);
+    sigprocmask(SIG_BLOCK, &stopSet, &g_previousMask);
+    g_waitMask = g_previousMask;
+    for (int signal : kStopSignals) sigdelset(&g_waitMask, signal);
+
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+        sigaction(kStopSignals[i], &action, &g_previousActions[i]);
+    }
+}
+
+StopSignals::~StopSignals() {
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+        sigaction(kStopSignals[i], &g_previousActions[i], nullptr);
+    }
+    sigprocmask(SIG_SETMASK, &g_previousMask, nullptr);
+}
+
+bool StopSignals::Requested() const { return g_stopRequested != 0; }
+
+bool StopSignals::WaitUntil(std::chrono::steady_clock::time_point deadline) {
+    using namespace std::chrono;
+    for (;;) {
+        if (g_stopRequested) return false;
+        // A deadline already past still waits for zero time, letting a pending signal in.
+        const auto left = std::max(duration_cast<nanoseconds>(deadline - steady_clock::now()), nanoseconds(0));
+        const timespec timeout{static_cast<std::time_t>(left.count() / 1'000'000'000),
+                               static_cast<long>(left.count() % 1'000'000'000)};
+        // 0: the whole timeout has passed on the monotonic clock. An error other
+        // than a signal (none is expected) must not turn into a busy loop.
+        if (pselect(0, nullptr, nullptr, nullptr, &timeout, &g_waitMask) == 0 || errno != EINTR) {
+            return g_stopRequested == 0;
+        }
+    }
+}
+
+}  // namespace klikomat

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/stop_signals.h"
+#include "playback/mouse_input.h"
+
+namespace klikomat {
+
+// The desktop as the player drives it. A stop request ends a burst's pause at
+// once; from then on the burst presses nothing and only lets go of what it
+// holds, so a run stopped halfway through a click never leaves a button down.
+class StoppableInput final : public MouseInput {
+public:
+    StoppableInput(MouseInput& desktop, StopSignals& signals) : m_desktop(desktop), m_signals(signals) {}
+
+    void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::int32_t data,
+                     std::uintptr_t extraInfo) override;
+    void Sleep(std::uint32_t milliseconds) override;
+    ScreenPoint GetCursorPos() override { return m_desktop.GetCursorPos(); }
+    ScreenSize GetScreenSize() override { return m_desktop.GetScreenSize(); }
+
+    // Releases every button a burst has pressed and not yet released.
+    void ReleaseHeldButtons();
+    bool Stopping() const { return m_stopping; }
+
+private:
+    MouseInput& m_desktop;
+    StopSignals& m_signals;
+    std::uint32_t m_held = 0;  // the down flags of the buttons now held
+    bool m_stopping = false;
+};
+
+}  // namespace klikomat
