@@ -1,7 +1,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -14,6 +16,13 @@ namespace {
 
 constexpr unsigned kLeftButton = 1;
 constexpr unsigned kRightButton = 3;
+
+// The protocol carries a position in 16 bits: anything wider would wrap round
+// to the other side of the screen, so it saturates, still off the edge.
+int ToProtocolCoordinate(std::int32_t pixel) {
+    return std::clamp<std::int32_t>(pixel, std::numeric_limits<std::int16_t>::min(),
+                                    std::numeric_limits<std::int16_t>::max());
+}
 
 // The pointer and buttons of one X screen, driven through XTest so that every
 // client sees the input as coming from the real mouse.
@@ -31,10 +40,10 @@ public:
             // Positions off the screen (negative, or beyond 65535) are passed on:
             // the server clamps the pointer to the screen's edge.
             const ScreenSize size = GetScreenSize();
-            XTestFakeMotionEvent(m_display, m_screen, AbsoluteToPixel(dx, size.width),
-                                 AbsoluteToPixel(dy, size.height), CurrentTime);
+            XTestFakeMotionEvent(m_display, m_screen, ToProtocolCoordinate(AbsoluteToPixel(dx, size.width)),
+                                 ToProtocolCoordinate(AbsoluteToPixel(dy, size.height)), CurrentTime);
         } else if (flags & kMouseMove) {
-            XTestFakeRelativeMotionEvent(m_display, dx, dy, CurrentTime);
+            XTestFakeRelativeMotionEvent(m_display, ToProtocolCoordinate(dx), ToProtocolCoordinate(dy), CurrentTime);
         }
         // Buttons act at the pointer, in the order of their flag bits.
         if (flags & kMouseLeftDown) XTestFakeButtonEvent(m_display, kLeftButton, True, CurrentTime);
