@@ -1,0 +1,220 @@
+// Klikomat --play on a private Xvfb, its clicks seen by a window of our own.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/click_recorder.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/xvfb_server.h"
+
+namespace klikomat {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ButtonRecord;
+using testing::ChildProcess;
+using testing::ClickRecorder;
+using testing::TempDir;
+using testing::XvfbServer;
+
+constexpr int kLeftClick = 0;
+constexpr int kLeftDoubleClick = 1;
+constexpr int kRightClick = 2;
+constexpr int kRightDoubleClick = 3;
+constexpr int kMoveOnly = 4;
+
+struct Event {
+    int number, x, y, enabled, wait, action;
+};
+
+// A saved program holding these events; every other event is a disabled move.
+std::string WriteProgram(const TempDir& dir, const std::vector<Event>& events) {
+    std::array<std::array<int, 5>, 100> table{};
+    for (auto& row : table) row = {0, 0, 0, 1, kMoveOnly};
+    for (const Event& e : events) table[e.number] = {e.x, e.y, e.enabled, e.wait, e.action};
+    std::string bytes;
+    for (int n = 1; n <= 99; ++n) {
+        for (int value : table[n]) bytes += std::to_string(value) + "\r\r\n";
+    }
+    bytes += "0\r\r\n";
+    const std::string path = dir.File("program.klk");
+    testing::WriteBytes(path, bytes);
+    return path;
+}
+
+std::vector<std::string> Play(const std::string& file, std::vector<std::string> extra = {}) {
+    std::vector<std::string> arguments = {KLIKOMAT_EXECUTABLE, "--play", file};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return arguments;
+}
+
+// The presses and releases one event's action makes, at its pixel.
+void AddExpectedButtons(const Event& e, std::vector<ButtonRecord>& expected) {
+    if (e.action == kMoveOnly) return;
+    const unsigned button = (e.action == kLeftClick || e.action == kLeftDoubleClick) ? 1 : 3;
+    const int clicks = (e.action == kLeftDoubleClick || e.action == kRightDoubleClick) ? 2 : 1;
+    for (int i = 0; i < clicks; ++i) {
+        expected.push_back({true, button, e.x, e.y, 0, {}});
+        expected.push_back({false, button, e.x, e.y, 0, {}});
+    }
+}
+
+std::string Describe(const std::vector<ButtonRecord>& records) {
+    std::string text;
+    for (const auto& r : records) {
+        text += (r.press ? "press " : "release ") + std::to_string(r.button) + " at " + std::to_string(r.x) + "," +
+                std::to_string(r.y) + "\n";
+    }
+    return text;
+}
+
+struct Screen {
+    int width, height;
+};
+
+class PlayerOnScreen : public ::testing::TestWithParam<Screen> {};
+
+// Every action, at the corners, the middle and odd pixels of the screen, lands
+// with the right button and the right number of presses on its taught pixel;
+// a move-only event leaves the pointer on its pixel.
+TEST_P(PlayerOnScreen, LandsEveryPressOnItsTaughtPixel) {
+    const Screen screen = GetParam();
+    const int w = screen.width;
+    const int h = screen.height;
+    const std::vector<Event> events = {
+        {1, w - 1, h - 1, 1, 1, kLeftClick},
+        {2, w / 2 + 1, 1, 1, 1, kLeftDoubleClick},
+        {3, 0, 0, 1, 1, kRightClick},
+        {4, w * 3 / 7, h * 5 / 9, 1, 1, kRightDoubleClick},
+        {6, 17, h - 2, 1, 1, kMoveOnly},
+    };
+    TempDir dir;
+    XvfbServer server(w, h);
+    ClickRecorder recorder(server.display());
+
+    ChildProcess player(Play(WriteProgram(dir, events), {"--ticks", "5"}), {{"DISPLAY", server.display()}});
+    ASSERT_EQ(player.Wait(60s), 0) << player.err;
+    recorder.Sync();
+
+    std::vector<ButtonRecord> expected;
+    for (const Event& e : events) AddExpectedButtons(e, expected);
+    EXPECT_EQ(Describe(recorder.records), Describe(expected));
+    const auto pointer = recorder.QueryPointer();
+    EXPECT_EQ(pointer.x, 17);
+    EXPECT_EQ(pointer.y, h - 2);
+    EXPECT_EQ(pointer.mask & (Button1Mask | Button3Mask), 0u);
+    EXPECT_EQ(player.out,
+              "Executing event: 1\nExecuting event: 2\nExecuting event: 3\nExecuting event: 4\nExecuting event: 6\n");
+    EXPECT_EQ(player.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PlayerOnScreen, ::testing::Values(Screen{1366, 768}, Screen{1920, 1080}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+bool Balanced(const std::vector<ButtonRecord>& records) {
+    int held[6] = {};
+    for (const auto& r : records) held[r.button] += r.press ? 1 : -1;
+    for (int count : held) {
+        if (count != 0) return false;
+    }
+    return true;
+}
+
+struct StopCase {
+    const char* name;
+    int signal;
+    int action;
+    bool atFirstPress;  // signal as soon as the first press arrives, inside the burst
+};
+
+class PlayerStop : public ::testing::TestWithParam<StopCase> {};
+
+// A stop signal ends the player with status 0 and the stopped status, during
+// a day-long wait as well as in the middle of a burst, and no button is left
+// held down.
+TEST_P(PlayerStop, EndsAtOnceWithNoButtonHeld) {
+    const StopCase stop = GetParam();
+    TempDir dir;
+    XvfbServer server(1024, 768);
+    ClickRecorder recorder(server.display());
+    ChildProcess player(Play(WriteProgram(dir, {{5, 300, 200, 1, 86400, stop.action}})),
+                        {{"DISPLAY", server.display()}});
+
+    const bool twice = stop.action == kLeftDoubleClick || stop.action == kRightDoubleClick;
+    const std::size_t seen = stop.atFirstPress ? 1 : (twice ? 4 : 2);
+    ASSERT_TRUE(recorder.WaitUntil([&](const auto& r) { return r.size() >= seen; }, 30s))
+        << Describe(recorder.records);
+    player.Signal(stop.signal);
+    ASSERT_EQ(player.Wait(30s), 0) << player.err;
+    recorder.Sync();
+
+    EXPECT_EQ(player.out, "Executing event: 5\nEvent Execution Stopped\n");
+    EXPECT_EQ(player.err, "");
+    EXPECT_EQ(recorder.HeldButtons(), 0u);
+    EXPECT_TRUE(Balanced(recorder.records)) << Describe(recorder.records);
+    ASSERT_FALSE(recorder.records.empty());
+    EXPECT_FALSE(recorder.records.back().press) << Describe(recorder.records);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PlayerStop,
+                         ::testing::Values(StopCase{"SigintDuringLongWait", SIGINT, kLeftClick, false},
+                                           StopCase{"SigtermDuringLongWait", SIGTERM, kRightClick, false},
+                                           StopCase{"SigintInsideLeftDoubleClick", SIGINT, kLeftDoubleClick, true},
+                                           StopCase{"SigtermInsideRightDoubleClick", SIGTERM, kRightDoubleClick, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusalCase {
+    const char* name;
+    std::vector<Event> events;
+    std::vector<std::string> serverOptions;
+    std::string display;  // empty: the private server's
+    std::string message;
+};
+
+class PlayerRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+// Whatever stops a run from starting is said on the error stream, with status
+// 1, before any input reaches the screen.
+TEST_P(PlayerRefusal, SaysWhyAndExitsWithOne) {
+    const RefusalCase refusal = GetParam();
+    TempDir dir;
+    XvfbServer server(800, 600, refusal.serverOptions);
+    ClickRecorder recorder(server.display());
+    ChildProcess player(Play(WriteProgram(dir, refusal.events)),
+                        {{"DISPLAY", refusal.display.empty() ? server.display() : refusal.display}});
+    ASSERT_EQ(player.Wait(30s), 1) << player.err;
+    recorder.Sync();
+    EXPECT_EQ(player.err, refusal.message);
+    EXPECT_EQ(player.out, "");
+    EXPECT_TRUE(recorder.records.empty()) << Describe(recorder.records);
+}
+
+const Event kGoodClick{1, 10, 10, 1, 1, kLeftClick};
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, PlayerRefusal,
+    ::testing::Values(
+        RefusalCase{"NoDisplay", {kGoodClick}, {}, ":65000", "Klikomat: cannot open display :65000\n"},
+        RefusalCase{"NoXtest",
+                    {kGoodClick},
+                    {"-extension", "XTEST"},
+                    "",
+                    "Klikomat: the X server does not offer the XTEST extension, which Klikomat needs to press mouse "
+                    "buttons\n"},
+        RefusalCase{"NoEventEnabled", {{1, 10, 10, 0, 0, kLeftClick}}, {}, "", "No events are enabled!\n"},
+        RefusalCase{"EnabledZeroWait",
+                    {kGoodClick, {7, 10, 10, 1, 0, kRightClick}},
+                    {},
+                    "",
+                    "One or more enabled events have a delay of 0 seconds.\nPlease either disable the Event or "
+                    "change the delay.\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace klikomat

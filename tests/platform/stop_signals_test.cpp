@@ -1,0 +1,72 @@
+#include "platform/stop_signals.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace klikomat {
+namespace {
+
+using namespace std::chrono_literals;
+
+class StopSignalCase : public ::testing::TestWithParam<int> {};
+
+// A stop signal sent before a wait begins is not lost: the wait ends at once.
+// (Without the handling the signal would end this test process.)
+TEST_P(StopSignalCase, PendingSignalEndsTheNextWait) {
+    StopSignals signals;
+    EXPECT_TRUE(signals.WaitFor(1ms));
+    EXPECT_FALSE(signals.Requested());
+    raise(GetParam());
+    EXPECT_FALSE(signals.WaitFor(3600s));
+    EXPECT_TRUE(signals.Requested());
+    EXPECT_FALSE(signals.WaitFor(0s)) << "a request stays";
+}
+
+// A signal arriving in the middle of a long wait ends it.
+TEST_P(StopSignalCase, SignalDuringAWaitEndsIt) {
+    StopSignals signals;
+    const int signal = GetParam();
+    std::thread sender([signal] {
+        std::this_thread::sleep_for(50ms);
+        kill(getpid(), signal);
+    });
+    EXPECT_FALSE(signals.WaitFor(3600s));
+    sender.join();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalCase, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A wait without a signal lasts until its deadline, never less.
+TEST(StopSignals, WaitReachesItsDeadline) {
+    StopSignals signals;
+    for (const auto wait : {0ms, 1ms, 10ms, 50ms}) {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        EXPECT_TRUE(signals.WaitUntil(deadline));
+        EXPECT_GE(std::chrono::steady_clock::now(), deadline);
+    }
+}
+
+// Leaving restores the signals' handling and mask as they were.
+TEST(StopSignals, RestoresThePreviousHandling) {
+    const int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    sigset_t before;
+    sigprocmask(SIG_SETMASK, nullptr, &before);
+    struct sigaction previous[3];
+    for (int i = 0; i < 3; ++i) sigaction(stopSignals[i], nullptr, &previous[i]);
+    { StopSignals signals; }
+    sigset_t after;
+    sigprocmask(SIG_SETMASK, nullptr, &after);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(sigismember(&after, stopSignals[i]), sigismember(&before, stopSignals[i]));
+        struct sigaction action {};
+        sigaction(stopSignals[i], nullptr, &action);
+        EXPECT_EQ(action.sa_handler, previous[i].sa_handler);
+    }
+}
+
+}  // namespace
+}  // namespace klikomat
