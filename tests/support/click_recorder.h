@@ -31,17 +31,24 @@ struct ButtonRecord {
 // Override-redirect, so it needs no window manager and nothing moves it.
 class ClickRecorder {
 public:
-    explicit ClickRecorder(const std::string& display) {
+    explicit ClickRecorder(const std::string& display) : ClickRecorder(display, 0, 0, 0, 0) {}
+
+    // A recorder over one part of the screen only; a width of 0 covers it all.
+    ClickRecorder(const std::string& display, int x, int y, int width, int height) {
         m_display = XOpenDisplay(display.c_str());
         if (m_display == nullptr) throw std::runtime_error("cannot open display " + display);
         const int screen = DefaultScreen(m_display);
         m_root = RootWindow(m_display, screen);
+        if (width == 0) {
+            width = DisplayWidth(m_display, screen);
+            height = DisplayHeight(m_display, screen);
+        }
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
         attributes.event_mask = ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
-        m_window = XCreateWindow(m_display, m_root, 0, 0, DisplayWidth(m_display, screen),
-                                 DisplayHeight(m_display, screen), 0, CopyFromParent, InputOnly, CopyFromParent,
-                                 CWOverrideRedirect | CWEventMask, &attributes);
+        m_window = XCreateWindow(m_display, m_root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                 0, CopyFromParent, InputOnly, CopyFromParent, CWOverrideRedirect | CWEventMask,
+                                 &attributes);
         XMapRaised(m_display, m_window);
         for (;;) {
             XEvent event;

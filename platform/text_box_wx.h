@@ -1,0 +1,19 @@
+#pragma once
+
+#include <wx/string.h>
+#include <wx/textctrl.h>
+
+namespace klikomat {
+
+// Sets a box's text and raises its change event, whether or not the text
+// differs, so every write goes through the box's change handler.
+void WriteTextRaisingChange(wxTextCtrl* box, const wxString& text);
+
+// Sets a display box's text only when it differs, sparing a repaint.
+void ShowTextIfChanged(wxTextCtrl* box, const wxString& text);
+
+// Lets only digits through when typed; editing keys, shortcuts and pasted text
+// pass as they are.
+void AcceptTypedDigitsOnly(wxTextCtrl* box);
+
+}  // namespace klikomat

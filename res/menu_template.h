@@ -1,0 +1,21 @@
+#pragma once
+
+#include <span>
+
+namespace klikomat {
+
+// One entry of a menu; a command of 0 is a separator.
+struct MenuItemTemplate {
+    const char* text;
+    int command;
+};
+
+struct MenuTemplate {
+    const char* title;
+    std::span<const MenuItemTemplate> items;
+};
+
+// The main window's menu bar, in order.
+std::span<const MenuTemplate> MainMenuTemplate();
+
+}  // namespace klikomat

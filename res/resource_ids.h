@@ -1,0 +1,42 @@
+#pragma once
+
+// Numbers of the dialog templates, controls, menu commands and resources.
+// Controls are found by these numbers at run time.
+
+// Dialog templates.
+constexpr int IDD_ABOUT = 100;
+constexpr int IDD_MAIN = 102;
+constexpr int IDD_HELP = 131;
+
+// Strings, icon and menu bar.
+constexpr int IDS_ABOUT_ITEM = 101;
+constexpr int IDR_APP_ICON = 128;
+constexpr int IDR_MAIN_MENU = 130;
+constexpr int IDM_ABOUT_ITEM = 16;
+
+// Controls of the main window.
+constexpr int IDC_START = 1000;
+constexpr int IDC_CURRENT_POS = 1001;
+constexpr int IDC_EVENT_X = 1002;
+constexpr int IDC_STOP = 1003;
+constexpr int IDC_EVENT_WAIT = 1016;
+constexpr int IDC_EVENT_ACTION = 1028;
+constexpr int IDC_EVENT_ENABLED = 1029;
+constexpr int IDC_SET_POSITION = 1030;
+constexpr int IDC_EVENT_Y = 1041;
+constexpr int IDC_EVENT_NUMBER = 1050;
+constexpr int IDC_EVENT_SPIN = 1051;
+constexpr int IDC_STATUS = 1052;
+constexpr int IDC_ABOUT_BUTTON = 1063;
+
+// Controls of the information boxes.
+constexpr int IDC_INFO_TEXT = 1001;
+constexpr int IDOK_BUTTON = 1;
+
+// Menu commands.
+constexpr int ID_HELP_ABOUT = 32771;
+constexpr int ID_FILE_EXIT = 32772;
+constexpr int ID_HELP_CONTENTS = 32773;
+constexpr int ID_FILE_LOAD_CONFIG = 32774;
+constexpr int ID_FILE_SAVE_CONFIG = 32775;
+constexpr int ID_OPTIONS_ALWAYS_ON_TOP = 32778;

@@ -1,0 +1,220 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <wx/evtloop.h>
+#include <wx/msgdlg.h>
+#include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
+#include <wx/init.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/wx.h>
+
+#include "model/event_program.h"
+#include "platform/desktop_input.h"
+#include "tests/support/window_manager.h"
+#include "tests/support/xvfb_server.h"
+#include "ui/automation_dlg.h"
+
+namespace klikomat::testing {
+
+// Each test process gets its own X server with a window manager, and the
+// toolkit started on it.
+class GuiEnvironment : public ::testing::Environment {
+public:
+
+    void SetUp() override {
+        m_server = std::make_unique<XvfbServer>(1024, 768);
+        setenv("DISPLAY", m_server->display().c_str(), 1);
+        m_windowManager = std::make_unique<WindowManager>(m_server->display());
+        setenv("GDK_BACKEND", "x11", 1);
+        setenv("NO_AT_BRIDGE", "1", 1);
+        static char name[] = "gui_tests";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        wxApp::SetInstance(new wxApp);
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        wxTheApp->SetExitOnFrameDelete(false);
+        m_loop = std::make_unique<wxGUIEventLoop>();
+        wxEventLoopBase::SetActive(m_loop.get());
+    }
+    void TearDown() override {
+        wxEventLoopBase::SetActive(nullptr);
+        m_loop.reset();
+        wxEntryCleanup();
+        m_windowManager.reset();
+        m_server.reset();
+    }
+
+private:
+    std::unique_ptr<XvfbServer> m_server;
+    std::unique_ptr<WindowManager> m_windowManager;
+    std::unique_ptr<wxGUIEventLoop> m_loop;
+};
+
+// Runs the event loop for about ms milliseconds.
+inline void Pump(int ms = 50) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        while (wxTheApp->Pending()) wxTheApp->Dispatch();
+        wxTheApp->ProcessIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+// Runs the event loop until condition holds or timeoutMs passes.
+inline bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 3000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        Pump(10);
+    }
+    return true;
+}
+
+// The modal dialog on top, if any.
+inline wxDialog* ShownModalDialog() {
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = wxDynamicCast(window, wxDialog);
+        if (dialog && dialog->IsModal()) return dialog;
+    }
+    return nullptr;
+}
+
+// Handles the next modal dialog from inside its own event loop: polls until
+// one is shown, then hands it to handle (which closes it, typically with real
+// key presses). Lets the test go on once the dialog has gone.
+class ModalHandler {
+public:
+    using Handler = std::function<void(wxDialog*)>;
+
+    explicit ModalHandler(Handler handle) : m_handle(std::move(handle)) {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Poll(); });
+        m_timer.Start(30);
+    }
+    ~ModalHandler() { m_timer.Stop(); }
+
+    int handled() const { return m_handled; }
+
+private:
+    void Poll() {
+        wxDialog* dialog = ShownModalDialog();
+        if (!dialog) {
+            m_last = nullptr;  // the next box may reuse the same address
+            return;
+        }
+        if (dialog == m_last || !dialog->IsShownOnScreen() || !dialog->IsActive()) return;
+        m_last = dialog;
+        ++m_handled;
+        m_handle(dialog);
+    }
+
+    Handler m_handle;
+    wxTimer m_timer;
+    wxDialog* m_last = nullptr;
+    int m_handled = 0;
+};
+
+// What a message box showed.
+struct SeenMessage {
+    std::string caption;
+    std::string text;
+    long style = 0;
+};
+
+// Closes every message box with a real Enter key, remembering what it showed.
+class MessageCatcher {
+public:
+    MessageCatcher()
+        : m_handler([this](wxDialog* dialog) {
+              auto* box = wxDynamicCast(dialog, wxGenericMessageDialog);
+              if (!box) return;
+              m_seen.push_back({box->GetTitle().ToStdString(), box->GetMessage().ToStdString(),
+                                box->GetMessageDialogStyle()});
+              wxUIActionSimulator().Char(WXK_RETURN);
+          }) {}
+
+    const std::vector<SeenMessage>& seen() const { return m_seen; }
+
+private:
+    std::vector<SeenMessage> m_seen;
+    ModalHandler m_handler;
+};
+
+// The main window on its own event program, shown and settled.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_input = OpenDesktopInput();
+        m_window = new CAutomationDlg(m_program, *m_input);
+        m_window->Show();
+        ASSERT_TRUE(PumpUntil([&] { return m_window->IsShownOnScreen() && m_window->IsActive(); }));
+        Pump(100);
+    }
+
+    void TearDown() override {
+        if (!m_closed) m_window->Destroy();
+        Pump(50);
+    }
+
+    template <typename T = wxWindow>
+    T* Control(int id) {
+        return static_cast<T*>(m_window->FindWindow(id));
+    }
+
+    std::string Text(int id) { return Control<wxTextCtrl>(id)->GetValue().ToStdString(); }
+
+    // A real click at the centre of a window, or at a screen point.
+    void ClickAt(wxPoint screen, int button = wxMOUSE_BTN_LEFT) {
+        wxUIActionSimulator simulator;
+        simulator.MouseMove(screen);
+        Pump(30);
+        simulator.MouseClick(button);
+        Pump(80);
+    }
+    void Click(wxWindow* window) { ClickAt(window->GetScreenRect().GetPosition() + window->GetSize() / 2); }
+
+    // Puts the keyboard focus on a box by clicking it, then types.
+    void TypeInto(int id, const std::string& text, bool clearFirst = true) {
+        Click(Control(id));
+        wxUIActionSimulator simulator;
+        if (clearFirst) {
+            simulator.Char('a', wxMOD_CONTROL);
+            simulator.Char(WXK_DELETE);
+        }
+        simulator.Text(text.c_str());
+        Pump(80);
+    }
+
+    void Key(int key, int modifiers = wxMOD_NONE) {
+        wxUIActionSimulator().Char(key, modifiers);
+        Pump(80);
+    }
+
+    bool WindowClosed() {
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (window == m_window) return window->IsBeingDeleted();
+        }
+        return true;
+    }
+
+    // Marks the window as gone, once a test has closed it.
+    void ExpectClosed() {
+        ASSERT_TRUE(PumpUntil([&] { return WindowClosed(); }));
+        m_closed = true;
+    }
+
+    EventProgram m_program;
+    std::unique_ptr<MouseInput> m_input;
+    CAutomationDlg* m_window = nullptr;
+    bool m_closed = false;
+};
+
+}  // namespace klikomat::testing

@@ -1,0 +1,244 @@
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+
+#include "res/resource_ids.h"
+#include "tests/gui/gui_harness.h"
+#include "tests/support/click_recorder.h"
+
+namespace klikomat::testing {
+namespace {
+
+int Presses(ClickRecorder& recorder) {
+    recorder.Sync();
+    return static_cast<int>(std::count_if(recorder.records.begin(), recorder.records.end(),
+                                          [](const ButtonRecord& record) { return record.press; }));
+}
+
+constexpr int kEditingControls[] = {IDC_EVENT_NUMBER, IDC_CURRENT_POS, IDC_EVENT_X, IDC_EVENT_Y,
+                                    IDC_EVENT_WAIT,   IDC_EVENT_ACTION, IDC_SET_POSITION};
+constexpr int kAlwaysEnabledControls[] = {IDC_EVENT_ENABLED, IDC_EVENT_SPIN, IDC_START, IDC_STOP, IDC_ABOUT_BUTTON};
+
+TEST_F(MainWindowTest, StartsOnEventOneWithTheFocusOnStart) {
+    EXPECT_EQ(m_window->GetTitle(), "Klikomat 1.0");
+    EXPECT_EQ(Text(IDC_EVENT_NUMBER), "1");
+    EXPECT_EQ(Text(IDC_EVENT_X), "0");
+    EXPECT_EQ(Text(IDC_EVENT_Y), "0");
+    EXPECT_EQ(Text(IDC_EVENT_WAIT), "1");
+    EXPECT_FALSE(Control<wxCheckBox>(IDC_EVENT_ENABLED)->GetValue());
+    EXPECT_EQ(Control<wxChoice>(IDC_EVENT_ACTION)->GetStringSelection(), "Nothing");
+    EXPECT_EQ(Control<wxChoice>(IDC_EVENT_ACTION)->GetCount(), 5u);
+    EXPECT_EQ(Text(IDC_STATUS), "Event Execution Stopped");
+    EXPECT_EQ(wxWindow::FindFocus(), Control(IDC_START));
+    EXPECT_EQ(m_program.currentEvent, 1);
+    EXPECT_EQ(m_program.stopped, 1);
+    EXPECT_EQ(m_program.screenWidth, 1024);
+    EXPECT_EQ(m_program.screenHeight, 768);
+
+    // The current position follows the pointer at the 30 ms ticks.
+    wxUIActionSimulator().MouseMove(123, 456);
+    EXPECT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == "123, 456"; }));
+}
+
+TEST_F(MainWindowTest, EveryControlFitsInsideTheWindowWithoutOverlapping) {
+    const wxRect client(wxPoint(0, 0), Control(IDC_START)->GetParent()->GetClientSize());
+    std::vector<wxWindow*> controls;
+    for (wxWindow* child : Control(IDC_START)->GetParent()->GetChildren()) {
+        EXPECT_TRUE(client.Contains(child->GetRect())) << child->GetId();
+        if (!wxDynamicCast(child, wxStaticBox)) controls.push_back(child);
+    }
+    for (size_t i = 0; i < controls.size(); ++i) {
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            EXPECT_FALSE(controls[i]->GetRect().Intersects(controls[j]->GetRect()))
+                << controls[i]->GetId() << " and " << controls[j]->GetId();
+        }
+    }
+}
+
+TEST_F(MainWindowTest, AnEventNumberAboveTheRangeSelectsEventOne) {
+    m_program.eventX[15] = 1515;
+    m_program.eventX[1] = 11;
+    TypeInto(IDC_EVENT_NUMBER, "15");
+    EXPECT_EQ(m_program.currentEvent, 15);
+    EXPECT_EQ(Text(IDC_EVENT_X), "1515");
+
+    TypeInto(IDC_EVENT_NUMBER, "0", false);  // 150
+    EXPECT_EQ(Text(IDC_EVENT_NUMBER), "1");
+    EXPECT_EQ(m_program.currentEvent, 1);
+    EXPECT_EQ(Text(IDC_EVENT_X), "11");
+}
+
+TEST_F(MainWindowTest, EventNumberTextOutsideTheRangeKeepsThePreviousEvent) {
+    TypeInto(IDC_EVENT_NUMBER, "7");
+    ASSERT_EQ(m_program.currentEvent, 7);
+    for (const char* text : {"0", ""}) {
+        TypeInto(IDC_EVENT_NUMBER, text);
+        EXPECT_EQ(m_program.currentEvent, 7) << '"' << text << '"';
+    }
+}
+
+TEST_F(MainWindowTest, TheSpinArrowsAndArrowKeysStepWithinOneTo99) {
+    wxWindow* spin = Control(IDC_EVENT_SPIN);
+    const wxRect arrows = spin->GetScreenRect();
+    const wxPoint up(arrows.x + arrows.width / 2, arrows.y + arrows.height / 4);
+    const wxPoint down(arrows.x + arrows.width / 2, arrows.y + arrows.height * 3 / 4);
+
+    ClickAt(up);
+    EXPECT_EQ(Text(IDC_EVENT_NUMBER), "2");
+    EXPECT_EQ(m_program.currentEvent, 2);
+    ClickAt(down);
+    ClickAt(down);  // stops at 1
+    EXPECT_EQ(Text(IDC_EVENT_NUMBER), "1");
+
+    TypeInto(IDC_EVENT_NUMBER, "98");
+    Key(WXK_UP);
+    Key(WXK_UP);  // stops at 99, no wrap to 1
+    EXPECT_EQ(Text(IDC_EVENT_NUMBER), "99");
+    EXPECT_EQ(m_program.currentEvent, 99);
+    Key(WXK_DOWN);
+    EXPECT_EQ(m_program.currentEvent, 98);
+}
+
+TEST_F(MainWindowTest, AWaitAboveOneDayBecomes86400) {
+    TypeInto(IDC_EVENT_WAIT, "100000");
+    EXPECT_EQ(Text(IDC_EVENT_WAIT), "86400");
+    EXPECT_EQ(m_program.eventWait[1], 86400);
+}
+
+TEST_F(MainWindowTest, DigitBoxesTakeTypedDigitsOnlyAndWrapToSixteenBits) {
+    TypeInto(IDC_EVENT_X, "4a0-0 00");
+    EXPECT_EQ(Text(IDC_EVENT_X), "40000");
+    EXPECT_EQ(m_program.eventX[1], -25536);
+
+    // Shown as stored the next time the event is displayed.
+    TypeInto(IDC_EVENT_NUMBER, "2");
+    TypeInto(IDC_EVENT_NUMBER, "1");
+    EXPECT_EQ(Text(IDC_EVENT_X), "-25536");
+}
+
+TEST_F(MainWindowTest, TheCheckBoxAndActionListStoreIntoTheEvent) {
+    Click(Control(IDC_EVENT_ENABLED));
+    EXPECT_EQ(m_program.eventEnabled[1], 1);
+    Click(Control(IDC_EVENT_ENABLED));
+    EXPECT_EQ(m_program.eventEnabled[1], 0);
+
+    Click(Control(IDC_EVENT_ACTION));
+    Key(WXK_HOME);
+    Key(WXK_RETURN);
+    EXPECT_EQ(m_program.eventAction[1], 0);
+}
+
+TEST_F(MainWindowTest, SetThenAClickElsewhereTeachesThePositionAndSwallowsTheClick) {
+    ClickRecorder target(getenv("DISPLAY"), 40, 560, 300, 160);
+    m_program.eventAction[1] = 3;
+    m_program.eventWait[1] = 77;
+
+    Click(Control(IDC_SET_POSITION));
+    ASSERT_EQ(m_program.capturing, 1);
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(150, 610);
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == "150, 610"; }));
+    simulator.MouseClick();
+    Pump(150);
+
+    EXPECT_EQ(Presses(target), 0);
+    EXPECT_EQ(m_program.capturing, 0);
+    EXPECT_EQ(m_program.eventX[1], 150);
+    EXPECT_EQ(m_program.eventY[1], 610);
+    EXPECT_EQ(m_program.eventEnabled[1], 1);
+    EXPECT_EQ(m_program.eventAction[1], 0);
+    EXPECT_EQ(m_program.eventWait[1], 10);
+    EXPECT_EQ(Text(IDC_EVENT_X), "150");
+    EXPECT_EQ(Text(IDC_EVENT_WAIT), "10");
+    EXPECT_TRUE(Control<wxCheckBox>(IDC_EVENT_ENABLED)->GetValue());
+    EXPECT_EQ(Control<wxChoice>(IDC_EVENT_ACTION)->GetStringSelection(), "L Btn Click");
+
+    // The grab is gone: the next click reaches the other window.
+    simulator.MouseClick();
+    EXPECT_TRUE(PumpUntil([&] { return Presses(target) == 1; }));
+}
+
+TEST_F(MainWindowTest, SetThenAClickOnStartRecordsInsteadOfStarting) {
+    Click(Control(IDC_SET_POSITION));
+    Click(Control(IDC_START));
+    const wxRect start = Control(IDC_START)->GetScreenRect();
+    EXPECT_TRUE(start.Contains(m_program.eventX[1], m_program.eventY[1]));
+    EXPECT_EQ(m_program.stopped, 1);
+    EXPECT_EQ(Text(IDC_STATUS), "Event Execution Stopped");
+}
+
+TEST_F(MainWindowTest, APressOnTheWindowWithoutSetChangesNothing) {
+    const wxRect window = m_window->GetScreenRect();
+    ClickAt(wxPoint(window.GetRight() - 3, window.GetBottom() - 3));
+    EXPECT_EQ(m_program.eventEnabled[1], 0);
+    EXPECT_EQ(m_program.eventX[1], 0);
+}
+
+TEST_F(MainWindowTest, StartRefusalsShowTheirMessages) {
+    MessageCatcher messages;
+    Click(Control(IDC_START));
+    ASSERT_TRUE(PumpUntil([&] { return messages.seen().size() == 1; }));
+
+    m_program.eventEnabled[5] = 1;
+    m_program.eventWait[5] = 0;
+    Click(Control(IDC_START));
+    ASSERT_TRUE(PumpUntil([&] { return messages.seen().size() == 2; }));
+
+    EXPECT_EQ(messages.seen()[0].text, "No events are enabled!");
+    EXPECT_EQ(messages.seen()[1].text,
+              "One or more enabled events have a delay of 0 seconds.\n"
+              "Please either disable the Event or change the delay.");
+    for (const SeenMessage& message : messages.seen()) {
+        EXPECT_EQ(message.caption, wxTheApp->GetAppName());
+        EXPECT_TRUE(message.style & wxICON_EXCLAMATION);
+    }
+    EXPECT_EQ(m_program.stopped, 1);
+}
+
+TEST_F(MainWindowTest, ARunClicksTheTargetAndLocksTheEditorUntilStop) {
+    ClickRecorder target(getenv("DISPLAY"), 40, 560, 300, 160);
+    m_program.eventEnabled[3] = 1;
+    m_program.eventX[3] = 200;
+    m_program.eventY[3] = 650;
+    m_program.eventWait[3] = 1;
+    m_program.eventAction[3] = 0;
+
+    Click(Control(IDC_START));
+    ASSERT_TRUE(PumpUntil([&] { return Presses(target) >= 1; }));
+    EXPECT_EQ(Text(IDC_STATUS), "Executing event: 3");
+    EXPECT_EQ(Text(IDC_EVENT_NUMBER), "3");
+    for (int id : kEditingControls) EXPECT_FALSE(Control(id)->IsEnabled()) << id;
+    for (int id : kAlwaysEnabledControls) EXPECT_TRUE(Control(id)->IsEnabled()) << id;
+
+    ASSERT_TRUE(PumpUntil([&] { return Presses(target) >= 2; }, 2500));
+    const ButtonRecord press = target.records.front();
+    EXPECT_EQ(press.button, 1u);
+    EXPECT_EQ(press.x, 200);
+    EXPECT_EQ(press.y, 650);
+
+    Click(Control(IDC_STOP));
+    EXPECT_EQ(m_program.stopped, 1);
+    EXPECT_EQ(Text(IDC_STATUS), "Event Execution Stopped");
+    for (int id : kEditingControls) EXPECT_TRUE(Control(id)->IsEnabled()) << id;
+}
+
+TEST_F(MainWindowTest, EnterInTheXBoxClosesTheWindow) {
+    Click(Control(IDC_EVENT_X));
+    Key(WXK_RETURN);
+    ExpectClosed();
+}
+
+TEST_F(MainWindowTest, EscapeClosesTheWindow) {
+    Key(WXK_ESCAPE);
+    ExpectClosed();
+}
+
+TEST_F(MainWindowTest, EnterOnAFocusedButtonPressesIt) {
+    MessageCatcher messages;
+    ASSERT_EQ(wxWindow::FindFocus(), Control(IDC_START));
+    Key(WXK_RETURN);  // Start, with nothing enabled: refused
+    ASSERT_TRUE(PumpUntil([&] { return messages.seen().size() == 1; }));
+    EXPECT_FALSE(WindowClosed());
+}
+
+}  // namespace
+}  // namespace klikomat::testing

@@ -1,0 +1,23 @@
+#include "ui/automation_app.h"
+
+#include "model/event_program.h"
+#include "ui/automation_dlg.h"
+
+namespace klikomat {
+
+CAutomationApp::CAutomationApp(std::unique_ptr<MouseInput> input, std::string programFile)
+    : m_input(std::move(input)), m_programFile(std::move(programFile)) {}
+
+// No base OnInit: the command line was parsed before the toolkit started.
+bool CAutomationApp::OnInit() {
+    auto* window = new CAutomationDlg(TheEventProgram(), *m_input);
+    SetTopWindow(window);
+    window->Show();
+    if (!m_programFile.empty()) {
+        // After the window is up, so that a message box has its owner on screen.
+        CallAfter([window, file = m_programFile] { window->OpenProgramFile(file); });
+    }
+    return true;
+}
+
+}  // namespace klikomat

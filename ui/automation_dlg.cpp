@@ -1,0 +1,333 @@
+#include "ui/automation_dlg.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/panel.h>
+#include <wx/textctrl.h>
+
+#include "model/configuration_file.h"
+#include "model/decimal_text.h"
+#include "platform/dialog_layout_wx.h"
+#include "platform/help_launcher_wx.h"
+#include "platform/menu_bar_wx.h"
+#include "platform/message_box_wx.h"
+#include "platform/text_box_wx.h"
+#include "platform/up_down_control_wx.h"
+#include "platform/window_layer_wx.h"
+#include "res/dialog_templates.h"
+#include "res/resource_ids.h"
+#include "ui/app_icon.h"
+#include "ui/info_boxes.h"
+
+namespace klikomat {
+
+namespace {
+
+constexpr char kFileFilter[] = "Klikomat Configuration files|*.klk|All Files|*";
+constexpr int kCheckCommands[] = {ID_OPTIONS_ALWAYS_ON_TOP};
+
+// The controls that a run disables, in the order they are disabled.
+constexpr int kEditingControls[] = {
+    IDC_EVENT_NUMBER, IDC_CURRENT_POS, IDC_EVENT_X, IDC_EVENT_Y, IDC_EVENT_WAIT, IDC_EVENT_ACTION, IDC_SET_POSITION,
+};
+
+std::string TextOf(const wxTextCtrl* box) {
+    return box->GetValue().ToStdString();
+}
+
+std::string FileErrorText(const ConfigurationFileError& error) {
+    switch (error.kind()) {
+    case ConfigurationFileError::Kind::CannotOpen:
+        return "Cannot open " + error.path() + ": " + error.reason() + ".";
+    case ConfigurationFileError::Kind::ReadFailed:
+        return "An unknown error occurred while accessing " + error.path() + ".";
+    case ConfigurationFileError::Kind::WriteFailed:
+        return "Disk full while accessing " + error.path() + ".";
+    }
+    return error.what();
+}
+
+}  // namespace
+
+CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input)
+    : wxFrame(nullptr, IDD_MAIN, wxString::FromUTF8(MainDialogTemplate().caption), wxDefaultPosition, wxDefaultSize,
+              wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX),
+      m_program(program),
+      m_input(input),
+      m_scheduler(program, *this, input),
+      m_timer(this, kTimerId),
+      m_hIcon(AppIcon32()) {
+    SetMenuBar(CreateMenuBar(MainMenuTemplate(), kCheckCommands));
+    m_panel = new wxPanel(this, wxID_ANY);
+    CreateControls(m_panel, MainDialogTemplate(), m_hIcon);
+    m_spin = static_cast<UpDownControl*>(m_panel->FindWindow(IDC_EVENT_SPIN));
+
+    // Fixed size: equal minimum and maximum keep window managers from offering
+    // to maximise or resize it.
+    SetClientSize(DialogClientSize(m_panel, MainDialogTemplate()));
+    SetSizeHints(GetSize(), GetSize());
+    Centre(wxBOTH);
+
+    BindControls();
+    BindMenuCommands();
+    OnInitDialog();
+}
+
+void CAutomationDlg::OnInitDialog() {
+    SetIcons(AppIcons());
+    InitEventEditor();
+    m_panel->FindWindow(IDC_START)->SetFocus();
+}
+
+void CAutomationDlg::InitEventEditor() {
+    m_program.ResetProgram();
+    ShowStatus(kStoppedStatusText);
+    m_spin->SetRange(1, kMaxEvents);
+    m_spin->SetPos(1);
+    ArmTimer(kIdleTickMs);
+    const ScreenSize screen = m_input.GetScreenSize();
+    m_program.screenWidth = screen.width;
+    m_program.screenHeight = screen.height;
+}
+
+void CAutomationDlg::BindControls() {
+    auto onText = [this](int id, void (CAutomationDlg::*handler)()) {
+        m_panel->FindWindow(id)->Bind(wxEVT_TEXT, [this, handler](wxCommandEvent&) { (this->*handler)(); });
+    };
+    auto onClick = [this](int id, void (CAutomationDlg::*handler)()) {
+        m_panel->FindWindow(id)->Bind(wxEVT_BUTTON, [this, handler](wxCommandEvent&) { (this->*handler)(); });
+    };
+    onText(IDC_EVENT_NUMBER, &CAutomationDlg::OnEventNumberChange);
+    onText(IDC_EVENT_X, &CAutomationDlg::OnEventXChange);
+    onText(IDC_EVENT_Y, &CAutomationDlg::OnEventYChange);
+    onText(IDC_EVENT_WAIT, &CAutomationDlg::OnEventWaitChange);
+    onClick(IDC_SET_POSITION, &CAutomationDlg::OnSetPosition);
+    onClick(IDC_START, &CAutomationDlg::OnStart);
+    onClick(IDC_STOP, &CAutomationDlg::OnStop);
+    onClick(IDC_ABOUT_BUTTON, &CAutomationDlg::OnAboutButton);
+    m_panel->FindWindow(IDC_EVENT_ACTION)->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnActionSelChange(); });
+    m_panel->FindWindow(IDC_EVENT_ENABLED)->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnEnabledClicked(); });
+
+    auto* actions = static_cast<wxChoice*>(m_panel->FindWindow(IDC_EVENT_ACTION));
+    for (int code = 0; code < kMouseActionCount; ++code) {
+        actions->Append(wxString::FromUTF8(std::string(MouseActionText(code))));
+    }
+
+    m_panel->Bind(wxEVT_LEFT_DOWN, &CAutomationDlg::OnLButtonDown, this);
+    m_panel->Bind(wxEVT_MOUSE_CAPTURE_LOST, &CAutomationDlg::OnCaptureLost, this);
+    Bind(wxEVT_TIMER, &CAutomationDlg::OnTimer, this, kTimerId);
+    Bind(wxEVT_CHAR_HOOK, &CAutomationDlg::OnCharHook, this);
+}
+
+void CAutomationDlg::BindMenuCommands() {
+    auto onCommand = [this](int command, void (CAutomationDlg::*handler)()) {
+        Bind(wxEVT_MENU, [this, handler](wxCommandEvent&) { (this->*handler)(); }, WxIdOfCommand(command));
+    };
+    onCommand(ID_FILE_LOAD_CONFIG, &CAutomationDlg::OnLoadConfig);
+    onCommand(ID_FILE_SAVE_CONFIG, &CAutomationDlg::OnSaveConfig);
+    onCommand(ID_FILE_EXIT, &CAutomationDlg::OnExit);
+    onCommand(ID_HELP_CONTENTS, &CAutomationDlg::OnHelpContents);
+    onCommand(ID_HELP_ABOUT, &CAutomationDlg::OnAbout);
+    Bind(wxEVT_MENU, &CAutomationDlg::OnAlwaysOnTop, this, WxIdOfCommand(ID_OPTIONS_ALWAYS_ON_TOP));
+}
+
+wxTextCtrl* CAutomationDlg::Box(int id) const {
+    return static_cast<wxTextCtrl*>(m_panel->FindWindow(id));
+}
+
+void CAutomationDlg::OnEventNumberChange() {
+    // A number above the range goes back to event 1; rewriting the box runs
+    // this handler again, nested, before the rest of this one.
+    if (ParseDecimal(TextOf(Box(IDC_EVENT_NUMBER))) > kMaxEvents) m_spin->SetPos(1);
+    // Text that is not a number in range leaves the previous event selected.
+    m_program.SelectEvent(Low16(m_spin->GetPos()));
+
+    const int n = m_program.currentEvent;
+    WriteTextRaisingChange(Box(IDC_EVENT_X), FormatDecimal(m_program.eventX[n]));
+    WriteTextRaisingChange(Box(IDC_EVENT_Y), FormatDecimal(m_program.eventY[n]));
+    WriteTextRaisingChange(Box(IDC_EVENT_WAIT), FormatDecimal(m_program.eventWait[n]));
+
+    static_cast<wxCheckBox*>(m_panel->FindWindow(IDC_EVENT_ENABLED))->SetValue(m_program.eventEnabled[n] != 0);
+    const int action = m_program.eventAction[n];
+    static_cast<wxChoice*>(m_panel->FindWindow(IDC_EVENT_ACTION))
+        ->SetSelection(action >= 0 && action < kMouseActionCount ? action : wxNOT_FOUND);
+
+    ApplyAlwaysOnTop();
+}
+
+void CAutomationDlg::ApplyAlwaysOnTop() {
+    const bool onTop = m_program.alwaysOnTop != 0;
+    GetMenuBar()->Check(WxIdOfCommand(ID_OPTIONS_ALWAYS_ON_TOP), onTop);
+    SetTopmost(this, onTop);
+}
+
+void CAutomationDlg::OnEventXChange() {
+    m_program.SetEventX(ParseDecimal(TextOf(Box(IDC_EVENT_X))));
+}
+
+void CAutomationDlg::OnEventYChange() {
+    m_program.SetEventY(ParseDecimal(TextOf(Box(IDC_EVENT_Y))));
+}
+
+void CAutomationDlg::OnEventWaitChange() {
+    wxTextCtrl* box = Box(IDC_EVENT_WAIT);
+    if (ParseDecimal(TextOf(box)) > kMaxWaitSeconds) WriteTextRaisingChange(box, FormatDecimal(kMaxWaitSeconds));
+    m_program.SetEventWait(ParseDecimal(TextOf(box)));
+}
+
+void CAutomationDlg::OnActionSelChange() {
+    m_program.SetEventAction(static_cast<wxChoice*>(m_panel->FindWindow(IDC_EVENT_ACTION))->GetSelection());
+}
+
+void CAutomationDlg::OnEnabledClicked() {
+    m_program.ToggleEventEnabled();
+}
+
+void CAutomationDlg::OnSetPosition() {
+    m_program.capturing = 1;
+    // Every press anywhere on the screen now comes to the window's surface.
+    if (!m_panel->HasCapture()) m_panel->CaptureMouse();
+}
+
+void CAutomationDlg::OnLButtonDown(wxMouseEvent& event) {
+    if (m_program.capturing == 1) {
+        // The position is that of the last tick, not the one the press carries.
+        m_program.RecordCapturedPosition();
+        m_program.capturing = 0;
+        if (m_panel->HasCapture()) m_panel->ReleaseMouse();
+        OnEventNumberChange();
+    }
+    event.Skip();
+}
+
+// The grab was broken from outside (another client grabbed, the window was
+// hidden): capture mode stays on, and the next press on the window's own
+// surface still records the position.
+void CAutomationDlg::OnCaptureLost(wxMouseCaptureLostEvent&) {}
+
+void CAutomationDlg::OnStart() {
+    m_scheduler.StartRun();
+}
+
+void CAutomationDlg::OnStop() {
+    m_scheduler.StopRun();
+}
+
+void CAutomationDlg::OnTimer(wxTimerEvent&) {
+    m_scheduler.OnTick();
+}
+
+void CAutomationDlg::OnAboutButton() {
+    OnAbout();
+}
+
+void CAutomationDlg::OnCharHook(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if (event.HasAnyModifiers()) {
+        event.Skip();
+        return;
+    }
+    if (key == WXK_ESCAPE) {
+        Close();
+    } else if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+        // Enter on a push button presses it; anywhere else it closes the window.
+        if (wxDynamicCast(FindFocus(), wxButton)) {
+            event.Skip();
+        } else {
+            Close();
+        }
+    } else if (key == WXK_F1) {
+        if (m_panel->HasCapture()) m_panel->ReleaseMouse();
+        LaunchHelp(this);
+    } else {
+        event.Skip();
+    }
+}
+
+void CAutomationDlg::ShowCursorPosition(const std::string& text) {
+    ShowTextIfChanged(Box(IDC_CURRENT_POS), wxString::FromUTF8(text));
+}
+
+void CAutomationDlg::ShowStatus(const std::string& text) {
+    Box(IDC_STATUS)->ChangeValue(wxString::FromUTF8(text));
+}
+
+void CAutomationDlg::ShowEvent(int n) {
+    m_spin->SetPos(n);
+    OnEventNumberChange();
+}
+
+void CAutomationDlg::SetEditingEnabled(bool enabled) {
+    for (int id : kEditingControls) m_panel->FindWindow(id)->Enable(enabled);
+}
+
+void CAutomationDlg::ShowMessage(const std::string& text) {
+    ShowMessageBox(this, text, MessageIcon::Exclamation);
+}
+
+void CAutomationDlg::ArmTimer(std::uint32_t milliseconds) {
+    m_timer.Start(static_cast<int>(milliseconds), wxTIMER_CONTINUOUS);
+}
+
+bool CAutomationDlg::LoadProgram(const std::string& path) {
+    try {
+        LoadConfigurationFile(path, m_program);
+        return true;
+    } catch (const ConfigurationFileError& error) {
+        ShowMessageBox(this, FileErrorText(error), MessageIcon::Stop);
+        return false;
+    }
+}
+
+void CAutomationDlg::OpenProgramFile(const std::string& path) {
+    wxFileName absolute(wxString::FromUTF8(path));
+    absolute.MakeAbsolute();
+    if (LoadProgram(absolute.GetFullPath().ToStdString())) OnEventNumberChange();
+}
+
+void CAutomationDlg::OnLoadConfig() {
+    wxFileDialog dialog(this, "Open", wxString(), wxString(), kFileFilter, wxFD_OPEN);
+    if (dialog.ShowModal() == wxID_OK && !LoadProgram(dialog.GetPath().ToStdString())) return;
+    // Shown again even when cancelled; a run goes on with the loaded table.
+    OnEventNumberChange();
+}
+
+void CAutomationDlg::OnSaveConfig() {
+    wxFileDialog dialog(this, "Save As", wxString(), "*.klk", kFileFilter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK) return;
+    try {
+        SaveConfigurationFile(m_program, dialog.GetPath().ToStdString());
+    } catch (const ConfigurationFileError& error) {
+        ShowMessageBox(this, FileErrorText(error), MessageIcon::Stop);
+    }
+}
+
+void CAutomationDlg::OnExit() {
+    Close();
+}
+
+void CAutomationDlg::OnAlwaysOnTop(wxCommandEvent& event) {
+    // The toolkit toggles a check item before reporting it, so the state the
+    // command acts on is the one before the click.
+    const bool wasChecked = !event.IsChecked();
+    const bool onTop = !wasChecked;
+    GetMenuBar()->Check(WxIdOfCommand(ID_OPTIONS_ALWAYS_ON_TOP), onTop);
+    SetTopmost(this, onTop);
+    if (onTop) Raise();
+    m_program.alwaysOnTop = onTop ? 1 : 0;
+}
+
+void CAutomationDlg::OnHelpContents() {
+    CHelpBox box(this);
+    box.ShowModal();
+}
+
+void CAutomationDlg::OnAbout() {
+    CAboutBox box(this);
+    box.ShowModal();
+}
+
+}  // namespace klikomat
