@@ -1,5 +1,6 @@
 #include "platform/stop_signals.h"
 
+#include <sys/prctl.h>
 #include <sys/select.h>
 
 #include <algorithm>
@@ -34,6 +35,10 @@ StopSignals::StopSignals() {
     g_waitMask = g_previousMask;
     for (int signal : kStopSignals) sigdelset(&g_waitMask, signal);
 
+    // These waits are the run's clock: the kernel would otherwise let each one
+    // run up to 50 us late, and every late microsecond lengthens a period.
+    prctl(PR_SET_TIMERSLACK, 1UL);
+
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
@@ -55,15 +60,18 @@ bool StopSignals::WaitUntil(std::chrono::steady_clock::time_point deadline) {
     using namespace std::chrono;
     for (;;) {
         if (g_stopRequested) return false;
-        // A deadline already past still waits for zero time, letting a pending signal in.
-        const auto left = std::max(duration_cast<nanoseconds>(deadline - steady_clock::now()), nanoseconds(0));
-        const timespec timeout{static_cast<std::time_t>(left.count() / 1'000'000'000),
-                               static_cast<long>(left.count() % 1'000'000'000)};
-        // 0: the whole timeout has passed on the monotonic clock. An error other
-        // than a signal (none is expected) must not turn into a busy loop.
-        if (pselect(0, nullptr, nullptr, nullptr, &timeout, &g_waitMask) == 0 || errno != EINTR) {
-            return g_stopRequested == 0;
-        }
+        const auto left = duration_cast<nanoseconds>(deadline - steady_clock::now());
+        // The kernel lets a select timeout run late by about 0.1% of its length
+        // (a millisecond in a second): wait short of a far deadline first, then
+        // for the little that is left. A deadline already past still waits for
+        // zero time, letting a pending signal in.
+        const auto wait = left <= nanoseconds(0) ? nanoseconds(0) : left > 1ms ? left - left / 256 : left;
+        const timespec timeout{static_cast<std::time_t>(wait.count() / 1'000'000'000),
+                               static_cast<long>(wait.count() % 1'000'000'000)};
+        const int result = pselect(0, nullptr, nullptr, nullptr, &timeout, &g_waitMask);
+        if (result == 0 && wait >= left) return g_stopRequested == 0;  // the deadline has passed
+        // An error other than a signal (none is expected) must not become a busy loop.
+        if (result < 0 && errno != EINTR) return g_stopRequested == 0;
     }
 }
 

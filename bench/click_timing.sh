@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Click timing on a private Xvfb: a program of one left click with wait 1,
+# played by Klikomat --play for 20 ticks, against
+# xdotool click --repeat 20 --delay 1000 in the same run. Prints the
+# press-to-press period (mean, standard deviation, worst deviation from
+# 1000 ms) as a full-screen window receives the presses, and the CPU time each
+# tool used per click. Measures only; it never passes or fails on the figures.
+#
+# Usage: bench/click_timing.sh [BUILD_DIR]   (default: build; built if missing)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+clicks=20
+
+if [ ! -x "$build/Klikomat" ] || [ ! -x "$build/tests/e2e/click_recorder" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target Klikomat click_recorder >/dev/null
+fi
+klikomat=$build/Klikomat
+recorder=$build/tests/e2e/click_recorder
+command -v xdotool >/dev/null || { echo "xdotool is missing (Debian package xdotool)" >&2; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A private server on a free display number, reported once it is ready.
+Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do grep -q . "$work/display" 2>/dev/null && break; sleep 0.1; done
+export DISPLAY=:$(head -n 1 "$work/display")
+
+# Event 1: left click at 512, 384, enabled, wait 1; every other event disabled.
+{
+  printf '512\r\r\n384\r\r\n1\r\r\n1\r\r\n0\r\r\n'
+  for _ in $(seq 2 99); do printf '0\r\r\n0\r\r\n0\r\r\n1\r\r\n4\r\r\n'; done
+  printf '0\r\r\n'
+} >"$work/one_click.klk"
+
+# measure NAME COMMAND...: records the clicks COMMAND makes and prints a row.
+measure() {
+  local name=$1
+  shift
+  "$recorder" --events $((clicks * 2)) >"$work/events" &
+  local recorder_pid=$!
+  for _ in $(seq 100); do grep -q ready "$work/events" 2>/dev/null && break; sleep 0.05; done
+  local TIMEFORMAT='%3U %3S'
+  { time "$@" >/dev/null 2>&1; } 2>"$work/cpu"
+  for _ in $(seq 100); do kill -0 "$recorder_pid" 2>/dev/null || break; sleep 0.05; done
+  kill "$recorder_pid" 2>/dev/null || true
+  wait "$recorder_pid" 2>/dev/null || true
+  awk -v name="$name" -v clicks="$clicks" -v cpu="$(cat "$work/cpu")" '
+    $1 == "press" { t[n++] = $6 / 1000.0 }
+    END {
+      if (n < 2) { printf "%-10s only %d presses recorded\n", name, n; exit }
+      for (i = 1; i < n; i++) { p = t[i] - t[i-1]; sum += p; period[i] = p }
+      mean = sum / (n - 1)
+      for (i = 1; i < n; i++) {
+        d = period[i] - mean; var += d * d
+        w = period[i] - 1000; if (w < 0) w = -w; if (w > worst) worst = w
+      }
+      split(cpu, c, " ")
+      printf "%-10s %7d %12.3f %10.3f %14.3f %16.3f\n", name, n, mean, sqrt(var / (n - 1)), worst,
+             (c[1] + c[2]) * 1000 / clicks
+    }' "$work/events"
+}
+
+echo "Conditions: Xvfb 1024x768 on $DISPLAY, $(nproc) CPUs ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')), Linux $(uname -r), $(date -u +%Y-%m-%d)"
+echo "Press-to-press period over $clicks clicks as received by a full-screen X window (ms):"
+printf "%-10s %7s %12s %10s %14s %16s\n" tool presses mean stddev "worst |p-1000|" "CPU ms/click"
+measure Klikomat "$klikomat" --play "$work/one_click.klk" --ticks "$clicks"
+measure xdotool xdotool click --repeat "$clicks" --delay 1000 1
