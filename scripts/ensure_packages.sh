@@ -7,7 +7,7 @@ packages=(
   g++ cmake make pkg-config
   libgtest-dev
   libx11-dev libxtst-dev
-  libwxgtk3.2-dev
+  libwxgtk3.2-dev libgtk-3-dev
   xvfb xauth x11-utils openbox xdotool imagemagick xdg-utils
 )
 

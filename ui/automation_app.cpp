@@ -1,6 +1,7 @@
 #include "ui/automation_app.h"
 
 #include "model/event_program.h"
+#include "platform/entry_style.h"
 #include "ui/automation_dlg.h"
 
 namespace klikomat {
@@ -10,6 +11,7 @@ CAutomationApp::CAutomationApp(std::unique_ptr<MouseInput> input, std::string pr
 
 // No base OnInit: the command line was parsed before the toolkit started.
 bool CAutomationApp::OnInit() {
+    UseCompactTextBoxes();
     auto* window = new CAutomationDlg(TheEventProgram(), *m_input);
     SetTopWindow(window);
     window->Show();

@@ -19,6 +19,7 @@
 
 #include "model/event_program.h"
 #include "platform/desktop_input.h"
+#include "platform/entry_style.h"
 #include "tests/support/window_manager.h"
 #include "tests/support/xvfb_server.h"
 #include "ui/automation_dlg.h"
@@ -42,6 +43,7 @@ public:
         wxApp::SetInstance(new wxApp);
         ASSERT_TRUE(wxEntryStart(argc, argv));
         wxTheApp->SetExitOnFrameDelete(false);
+        UseCompactTextBoxes();
         m_loop = std::make_unique<wxGUIEventLoop>();
         wxEventLoopBase::SetActive(m_loop.get());
     }

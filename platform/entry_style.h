@@ -1,0 +1,10 @@
+#pragma once
+
+namespace klikomat {
+
+// Narrows the inner padding of single-line text boxes so that a 16-bit number
+// such as -25536 fits the small boxes the layouts give them. Call once, after
+// the toolkit has started and before windows are created.
+void UseCompactTextBoxes();
+
+}  // namespace klikomat
