@@ -316,7 +316,6 @@ void CAutomationDlg::OnAlwaysOnTop(wxCommandEvent& event) {
     const bool onTop = !wasChecked;
     GetMenuBar()->Check(WxIdOfCommand(ID_OPTIONS_ALWAYS_ON_TOP), onTop);
     SetTopmost(this, onTop);
-    if (onTop) Raise();
     m_program.alwaysOnTop = onTop ? 1 : 0;
 }
 

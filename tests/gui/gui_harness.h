@@ -13,6 +13,7 @@
 #include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/init.h>
+#include <wx/modalhook.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/wx.h>
@@ -81,13 +82,33 @@ inline bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 30
     return true;
 }
 
+// Tracks the modal dialogs being shown, the toolkit's native file dialogs
+// included (they are not among its top-level windows).
+class ModalDialogs : public wxModalDialogHook {
+public:
+    ModalDialogs() { Register(); }
+    ~ModalDialogs() override { Unregister(); }
+
+    static ModalDialogs& Instance() {
+        static ModalDialogs dialogs;
+        return dialogs;
+    }
+    wxDialog* Top() const { return m_open.empty() ? nullptr : m_open.back(); }
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        m_open.push_back(dialog);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override { std::erase(m_open, dialog); }
+
+private:
+    std::vector<wxDialog*> m_open;
+};
+
 // The modal dialog on top, if any.
 inline wxDialog* ShownModalDialog() {
-    for (wxWindow* window : wxTopLevelWindows) {
-        auto* dialog = wxDynamicCast(window, wxDialog);
-        if (dialog && dialog->IsModal()) return dialog;
-    }
-    return nullptr;
+    return ModalDialogs::Instance().Top();
 }
 
 // Handles the next modal dialog from inside its own event loop: polls until
@@ -98,6 +119,7 @@ public:
     using Handler = std::function<void(wxDialog*)>;
 
     explicit ModalHandler(Handler handle) : m_handle(std::move(handle)) {
+        ModalDialogs::Instance();
         m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Poll(); });
         m_timer.Start(30);
     }
@@ -109,11 +131,28 @@ private:
     void Poll() {
         wxDialog* dialog = ShownModalDialog();
         if (!dialog) {
-            m_last = nullptr;  // the next box may reuse the same address
+            m_last = m_seen = nullptr;  // the next box may reuse the same address
             return;
         }
-        if (dialog == m_last || !dialog->IsShownOnScreen() || !dialog->IsActive()) return;
+        if (dialog == m_last) {
+            // A box the handler failed to close would hold the test forever.
+            if (std::chrono::steady_clock::now() - m_handledAt > std::chrono::seconds(10)) {
+                ADD_FAILURE() << "a modal box stayed open: " << dialog->GetTitle();
+                dialog->EndModal(wxID_CANCEL);
+            }
+            return;
+        }
+        if (dialog != m_seen) {
+            m_seen = dialog;
+            m_seenAt = std::chrono::steady_clock::now();
+        }
+        // Handled once the window manager has activated it; the toolkit's file
+        // dialogs do not always report that, so half a second will do too.
+        const bool settled = dialog->IsActive() ||
+                             std::chrono::steady_clock::now() - m_seenAt > std::chrono::milliseconds(500);
+        if (!settled) return;
         m_last = dialog;
+        m_handledAt = std::chrono::steady_clock::now();
         ++m_handled;
         m_handle(dialog);
     }
@@ -121,6 +160,9 @@ private:
     Handler m_handle;
     wxTimer m_timer;
     wxDialog* m_last = nullptr;
+    wxDialog* m_seen = nullptr;
+    std::chrono::steady_clock::time_point m_seenAt;
+    std::chrono::steady_clock::time_point m_handledAt;
     int m_handled = 0;
 };
 

@@ -1,0 +1,253 @@
+#include <sys/stat.h>
+
+#include <thread>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/filedlg.h>
+
+#include "model/configuration_file.h"
+#include "platform/menu_bar_wx.h"
+#include "platform/window_layer_wx.h"
+#include "res/resource_ids.h"
+#include "tests/gui/gui_harness.h"
+#include "tests/support/temp_dir.h"
+#include "ui/info_boxes.h"
+
+namespace klikomat::testing {
+namespace {
+
+constexpr int kFileDialogMs = 15000;
+
+void Xdotool(const std::string& arguments) {
+    EXPECT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+}
+
+// Answers a file dialog from the keyboard, from another thread so that the
+// dialog runs between the keys: types the full path into its name field and
+// confirms with the button's mnemonic. Tab first: when the field offers to
+// complete an existing name, its list holds the keyboard until then. When
+// answerQuestion is given, it runs once the overwrite question is up, and
+// Enter then accepts the question.
+std::thread AnswerFileDialog(std::string path, bool replaceName, char confirmKey,
+                             std::function<void()> answerQuestion) {
+    return std::thread([=] {
+        if (replaceName) Xdotool("key ctrl+a");
+        Xdotool("type --delay 20 '" + path + "'");
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        Xdotool("key Tab");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Xdotool(std::string("key alt+") + confirmKey);
+        if (answerQuestion) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+            answerQuestion();
+            Xdotool("key Return");
+        }
+    });
+}
+
+// Whether the window manager keeps the main window above others, as xprop
+// reads it off the window.
+bool WindowManagerKeepsAbove() {
+    Pump(300);  // the state change makes a round trip through the window manager
+    FILE* pipe = popen("xprop -name 'Klikomat 1.0' _NET_WM_STATE 2>/dev/null", "r");
+    std::string state;
+    char buffer[512];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) state.append(buffer, n);
+    pclose(pipe);
+    return state.find("_NET_WM_STATE_ABOVE") != std::string::npos;
+}
+
+class MenuCommandsTest : public MainWindowTest {
+protected:
+    // Opens a menu from the keyboard and chooses an item by its mnemonic. The
+    // File menu opens with Alt+F and the arrows move to the others: "&Options"
+    // shares its letter with "St&op", and the toolkit cycles between the two.
+    void Menu(char menuKey, char itemKey) {
+        Key('f', wxMOD_ALT);
+        Pump(100);
+        for (size_t i = 0; i < std::string("foh").find(menuKey); ++i) Key(WXK_RIGHT);
+        Key(itemKey);
+        Pump(100);
+    }
+
+    void SaveThroughDialog(const std::string& path, std::function<void()> answerQuestion = {}) {
+        UseFileDialog(path, true, 's', std::move(answerQuestion), [this] { Menu('f', 's'); });
+    }
+
+    void LoadThroughDialog(const std::string& path) {
+        UseFileDialog(path, false, 'o', {}, [this] { Menu('f', 'l'); });
+    }
+
+    void UseFileDialog(const std::string& path, bool replaceName, char confirmKey,
+                       std::function<void()> answerQuestion, const std::function<void()>& open) {
+        std::thread answering;
+        ModalHandler dialog([&](wxDialog* shown) {
+            if (wxDynamicCast(shown, wxFileDialog) && !answering.joinable()) {
+                answering = AnswerFileDialog(path, replaceName, confirmKey, answerQuestion);
+            }
+        });
+        open();
+        EXPECT_TRUE(PumpUntil([&] { return dialog.handled() >= 1 && !ShownModalDialog(); }, kFileDialogMs));
+        if (answering.joinable()) answering.join();
+        Pump(100);
+    }
+
+    bool AlwaysOnTopChecked() {
+        return m_window->GetMenuBar()->IsChecked(WxIdOfCommand(ID_OPTIONS_ALWAYS_ON_TOP));
+    }
+
+    TempDir m_dir;
+};
+
+TEST_F(MenuCommandsTest, SavingAFreshProgramWritesThe1984ExpectedBytes) {
+    const std::string path = m_dir.File("fresh.klk");
+    SaveThroughDialog(path);
+    std::string expected;
+    for (int n = 1; n <= kMaxEvents; ++n) expected += "0\r\r\n0\r\r\n0\r\r\n1\r\r\n4\r\r\n";
+    expected += "0\r\r\n";
+    EXPECT_EQ(ReadBytes(path), expected);
+}
+
+TEST_F(MenuCommandsTest, ASavedProgramLoadsBackWithTheWindowOnTop) {
+    m_program.eventX[1] = -100;
+    m_program.eventY[1] = -32768;
+    m_program.eventEnabled[1] = 1;
+    m_program.eventWait[1] = 42;
+    m_program.eventAction[1] = 3;
+    m_program.eventX[99] = 32767;
+    Menu('o', 't');  // always on top
+    ASSERT_EQ(m_program.alwaysOnTop, 1);
+    const std::string path = m_dir.File("roundtrip.klk");
+    SaveThroughDialog(path);
+
+    Menu('o', 't');
+    m_program.ResetProgram();
+    ASSERT_EQ(m_program.alwaysOnTop, 0);
+    ASSERT_FALSE(WindowManagerKeepsAbove());
+
+    LoadThroughDialog(path);
+    EXPECT_EQ(m_program.eventX[1], -100);
+    EXPECT_EQ(m_program.eventY[1], -32768);
+    EXPECT_EQ(m_program.eventEnabled[1], 1);
+    EXPECT_EQ(m_program.eventWait[1], 42);
+    EXPECT_EQ(m_program.eventAction[1], 3);
+    EXPECT_EQ(m_program.eventX[99], 32767);
+    EXPECT_EQ(m_program.alwaysOnTop, 1);
+    EXPECT_TRUE(AlwaysOnTopChecked());
+    EXPECT_TRUE(WindowManagerKeepsAbove());
+    EXPECT_EQ(Text(IDC_EVENT_X), "-100");
+    EXPECT_EQ(Text(IDC_EVENT_Y), "-32768");
+    EXPECT_EQ(Control<wxChoice>(IDC_EVENT_ACTION)->GetStringSelection(), "R Btn DblClick");
+}
+
+TEST_F(MenuCommandsTest, LoadsAFileWithLfEndingsAndAnUnknownAction) {
+    std::string bytes = "12\n34\n1\n5\n9\n";
+    const std::string path = m_dir.File("unix.klk");
+    WriteBytes(path, bytes);
+    LoadThroughDialog(path);
+    EXPECT_EQ(Text(IDC_EVENT_X), "12");
+    EXPECT_EQ(Text(IDC_EVENT_Y), "34");
+    EXPECT_EQ(Text(IDC_EVENT_WAIT), "5");
+    EXPECT_TRUE(Control<wxCheckBox>(IDC_EVENT_ENABLED)->GetValue());
+    EXPECT_EQ(m_program.eventAction[1], 9);
+    EXPECT_EQ(Control<wxChoice>(IDC_EVENT_ACTION)->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(m_program.eventWait[2], 0);  // past the end of the file
+
+    // Choosing an entry stores its index.
+    Click(Control(IDC_EVENT_ACTION));
+    Key(WXK_END);
+    Key(WXK_RETURN);
+    EXPECT_EQ(m_program.eventAction[1], 4);
+}
+
+TEST_F(MenuCommandsTest, SavingToAFullDiskSaysSoAndChangesNothing) {
+    m_program.eventX[1] = 7;
+    MessageCatcher messages;
+    // /dev/full exists: the overwrite question comes first.
+    SaveThroughDialog("/dev/full", [] {});
+    ASSERT_TRUE(PumpUntil([&] { return !messages.seen().empty(); }, kFileDialogMs));
+    EXPECT_EQ(messages.seen()[0].text, "Disk full while accessing /dev/full.");
+    EXPECT_EQ(messages.seen()[0].caption, wxTheApp->GetAppName());
+    EXPECT_TRUE(messages.seen()[0].style & wxICON_ERROR);
+    struct stat status {};
+    ASSERT_EQ(stat("/dev/full", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    EXPECT_EQ(m_program.eventX[1], 7);
+}
+
+TEST_F(MenuCommandsTest, AnUnreadableFileSaysSoAndKeepsTheTable) {
+    m_program.eventX[1] = 55;
+    m_program.eventEnabled[1] = 1;
+    MessageCatcher messages;
+    // Reading a process's memory at offset 0 fails with an input error.
+    LoadThroughDialog("/proc/self/mem");
+    ASSERT_TRUE(PumpUntil([&] { return !messages.seen().empty(); }, kFileDialogMs));
+    EXPECT_EQ(messages.seen()[0].text, "An unknown error occurred while accessing /proc/self/mem.");
+    EXPECT_TRUE(messages.seen()[0].style & wxICON_ERROR);
+    EXPECT_EQ(m_program.eventX[1], 55);
+    EXPECT_EQ(m_program.eventEnabled[1], 1);
+}
+
+TEST_F(MenuCommandsTest, SavingOverAFileAsksFirst) {
+    const std::string path = m_dir.File("existing.klk");
+    WriteBytes(path, "keep me\n");
+    std::string whileAsked;
+    SaveThroughDialog(path, [&] { whileAsked = ReadBytes(path); });
+    EXPECT_EQ(whileAsked, "keep me\n");  // nothing written while the question is open
+    EXPECT_EQ(ReadBytes(path).size(), 1984u);
+}
+
+TEST_F(MenuCommandsTest, TogglingAlwaysOnTopTwiceReturnsToTheStart) {
+    ASSERT_FALSE(AlwaysOnTopChecked());
+    Menu('o', 't');
+    EXPECT_TRUE(AlwaysOnTopChecked());
+    EXPECT_TRUE(WindowManagerKeepsAbove());
+    EXPECT_EQ(m_program.alwaysOnTop, 1);
+    Menu('o', 't');
+    EXPECT_FALSE(AlwaysOnTopChecked());
+    EXPECT_FALSE(WindowManagerKeepsAbove());
+    EXPECT_EQ(m_program.alwaysOnTop, 0);
+}
+
+TEST_F(MenuCommandsTest, ExitClosesTheWindow) {
+    Menu('f', 'x');
+    ExpectClosed();
+}
+
+struct SeenBox {
+    std::string caption;
+    std::string text;
+    bool okFocused = false;
+};
+
+TEST_F(MenuCommandsTest, TheHelpAndAboutBoxesShowTheirTexts) {
+    std::vector<SeenBox> boxes;
+    ModalHandler handler([&](wxDialog* box) {
+        auto* text = static_cast<wxTextCtrl*>(box->FindWindow(IDC_INFO_TEXT));
+        boxes.push_back({box->GetTitle().ToStdString(), text->GetValue().ToStdString(),
+                         wxWindow::FindFocus() == box->FindWindow(IDOK_BUTTON)});
+        wxUIActionSimulator().Char(WXK_RETURN);
+    });
+    Menu('h', 'h');
+    ASSERT_TRUE(PumpUntil([&] { return boxes.size() == 1 && !ShownModalDialog(); }));
+    Menu('h', 'a');
+    ASSERT_TRUE(PumpUntil([&] { return boxes.size() == 2 && !ShownModalDialog(); }));
+    Click(Control(IDC_ABOUT_BUTTON));
+    ASSERT_TRUE(PumpUntil([&] { return boxes.size() == 3 && !ShownModalDialog(); }));
+
+    auto lines = [](std::string text) {
+        for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "\n");
+        return text;
+    };
+    EXPECT_EQ(boxes[0].caption, "Klikomat Help");
+    EXPECT_EQ(boxes[0].text, lines(kHelpText));
+    EXPECT_EQ(boxes[1].caption, "About Klikomat 1.0");
+    EXPECT_EQ(boxes[1].text, lines(kAboutText));
+    EXPECT_EQ(boxes[2].caption, "About Klikomat 1.0");
+    for (const SeenBox& box : boxes) EXPECT_TRUE(box.okFocused) << box.caption;
+    EXPECT_NE(boxes[0].text.find("click on desired postion."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace klikomat::testing
