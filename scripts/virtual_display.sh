@@ -1,0 +1,32 @@
+# Sourced by scripts that need an X display where there is none: starts Xvfb
+# (on a display number it picks itself) with openbox, and exports DISPLAY.
+# Both stop when the sourcing script exits.
+
+start_virtual_display() {
+  local geometry=${1:-1280x800x24}
+  local number_file
+  number_file=$(mktemp)
+  Xvfb -displayfd 1 -screen 0 "$geometry" -nolisten tcp >"$number_file" 2>/dev/null &
+  VIRTUAL_DISPLAY_PIDS="$!"
+  for _ in $(seq 100); do
+    [ -s "$number_file" ] && break
+    sleep 0.05
+  done
+  if [ ! -s "$number_file" ]; then
+    echo "Xvfb did not start." >&2
+    return 1
+  fi
+  export DISPLAY=":$(head -n1 "$number_file")"
+  rm -f "$number_file"
+  openbox --sm-disable >/dev/null 2>&1 &
+  VIRTUAL_DISPLAY_PIDS="$VIRTUAL_DISPLAY_PIDS $!"
+  trap 'kill $VIRTUAL_DISPLAY_PIDS 2>/dev/null' EXIT
+}
+
+# Saves a picture of the window titled $1, frame included, to $2, once mapped.
+screenshot_window() {
+  local window
+  window=$(xdotool search --sync --onlyvisible --name "^$1\$" | head -n1)
+  sleep 0.5  # let it paint
+  import -frame -window "$window" "$2"
+}
