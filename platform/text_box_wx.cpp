@@ -10,10 +10,6 @@ void WriteTextRaisingChange(wxTextCtrl* box, const wxString& text) {
     box->GetEventHandler()->ProcessEvent(changed);
 }
 
-void ShowTextIfChanged(wxTextCtrl* box, const wxString& text) {
-    if (box->GetValue() != text) box->ChangeValue(text);
-}
-
 void AcceptTypedDigitsOnly(wxTextCtrl* box) {
     box->Bind(wxEVT_CHAR, [](wxKeyEvent& event) {
         const wxChar typed = event.GetUnicodeKey();

@@ -9,9 +9,6 @@ namespace klikomat {
 // differs, so every write goes through the box's change handler.
 void WriteTextRaisingChange(wxTextCtrl* box, const wxString& text);
 
-// Sets a display box's text only when it differs, sparing a repaint.
-void ShowTextIfChanged(wxTextCtrl* box, const wxString& text);
-
 // Lets only digits through when typed; editing keys, shortcuts and pasted text
 // pass as they are.
 void AcceptTypedDigitsOnly(wxTextCtrl* box);

@@ -11,6 +11,10 @@ CAutomationApp::CAutomationApp(std::unique_ptr<MouseInput> input, std::string pr
 
 // No base OnInit: the command line was parsed before the toolkit started.
 bool CAutomationApp::OnInit() {
+    // Nothing here uses idle or update-UI events; sparing them keeps the 30 ms
+    // ticks cheap.
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     UseCompactTextBoxes();
     auto* window = new CAutomationDlg(TheEventProgram(), *m_input);
     SetTopWindow(window);

@@ -247,8 +247,11 @@ void CAutomationDlg::OnCharHook(wxKeyEvent& event) {
     }
 }
 
+// Runs at every 30 ms tick: the box is written only when the text changes.
 void CAutomationDlg::ShowCursorPosition(const std::string& text) {
-    ShowTextIfChanged(Box(IDC_CURRENT_POS), wxString::FromUTF8(text));
+    if (text == m_shownCursorPosition) return;
+    m_shownCursorPosition = text;
+    Box(IDC_CURRENT_POS)->ChangeValue(wxString::FromUTF8(text));
 }
 
 void CAutomationDlg::ShowStatus(const std::string& text) {

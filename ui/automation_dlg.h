@@ -73,6 +73,7 @@ private:
     wxIcon m_hIcon;
     wxPanel* m_panel = nullptr;
     UpDownControl* m_spin = nullptr;
+    std::string m_shownCursorPosition;
 };
 
 }  // namespace klikomat
