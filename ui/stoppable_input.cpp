@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "playback/mouse_action.h"
+
 namespace klikomat {
 
 namespace {
@@ -19,6 +21,10 @@ void StoppableInput::mouse_event(std::uint32_t flags, std::int32_t dx, std::int3
         // Only the releases of what is held get through.
         flags &= UpFlagsOf(m_held);
         if (flags == 0) return;
+    }
+    if ((flags & kMouseMoveAbsolute) == kMouseMoveAbsolute) {
+        const ScreenSize screen = m_desktop.GetScreenSize();
+        m_cursor = {AbsoluteToPixel(dx, screen.width), AbsoluteToPixel(dy, screen.height)};
     }
     m_held |= flags & kDownFlags;
     m_held &= ~((flags & UpFlagsOf(kDownFlags)) >> 1);

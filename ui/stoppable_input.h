@@ -10,14 +10,18 @@ namespace klikomat {
 // The desktop as the player drives it. A stop request ends a burst's pause at
 // once; from then on the burst presses nothing and only lets go of what it
 // holds, so a run stopped halfway through a click never leaves a button down.
+// The player shows no cursor position, so the position every tick reads is
+// where the player last put the pointer: no round trip to the server ahead of
+// each click.
 class StoppableInput final : public MouseInput {
 public:
-    StoppableInput(MouseInput& desktop, StopSignals& signals) : m_desktop(desktop), m_signals(signals) {}
+    StoppableInput(MouseInput& desktop, StopSignals& signals)
+        : m_desktop(desktop), m_signals(signals), m_cursor(desktop.GetCursorPos()) {}
 
     void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::int32_t data,
                      std::uintptr_t extraInfo) override;
     void Sleep(std::uint32_t milliseconds) override;
-    ScreenPoint GetCursorPos() override { return m_desktop.GetCursorPos(); }
+    ScreenPoint GetCursorPos() override { return m_cursor; }
     ScreenSize GetScreenSize() override { return m_desktop.GetScreenSize(); }
 
     // Releases every button a burst has pressed and not yet released.
@@ -27,6 +31,7 @@ public:
 private:
     MouseInput& m_desktop;
     StopSignals& m_signals;
+    ScreenPoint m_cursor;
     std::uint32_t m_held = 0;  // the down flags of the buttons now held
     bool m_stopping = false;
 };
