@@ -4,6 +4,7 @@
 #include "res/resource_ids.h"
 #include "tests/gui/gui_harness.h"
 #include "tests/support/click_recorder.h"
+#include "tests/support/temp_dir.h"
 
 namespace klikomat::testing {
 namespace {
@@ -237,6 +238,41 @@ TEST_F(MainWindowTest, EnterOnAFocusedButtonPressesIt) {
     ASSERT_EQ(wxWindow::FindFocus(), Control(IDC_START));
     Key(WXK_RETURN);  // Start, with nothing enabled: refused
     ASSERT_TRUE(PumpUntil([&] { return messages.seen().size() == 1; }));
+    EXPECT_FALSE(WindowClosed());
+}
+
+}  // namespace
+}  // namespace klikomat::testing
+
+namespace klikomat::testing {
+namespace {
+
+TEST_F(MainWindowTest, AProgramNamedOnTheCommandLineIsLoaded) {
+    TempDir dir;
+    const std::string path = dir.File("named.klk");
+    WriteBytes(path, "321\n-45\n1\n9\n2\n");
+    m_window->OpenProgramFile(path);
+    EXPECT_EQ(Text(IDC_EVENT_X), "321");
+    EXPECT_EQ(Text(IDC_EVENT_Y), "-45");
+    EXPECT_EQ(Control<wxChoice>(IDC_EVENT_ACTION)->GetStringSelection(), "R Btn Click");
+}
+
+TEST_F(MainWindowTest, AnUnopenableProgramOnTheCommandLineSaysWhyAndLeavesAnEmptyProgram) {
+    MessageCatcher messages;
+    m_window->OpenProgramFile("/nonexistent/missing.klk");
+    ASSERT_EQ(messages.seen().size(), 1u);
+    EXPECT_EQ(messages.seen()[0].text, "Cannot open /nonexistent/missing.klk: No such file or directory.");
+    EXPECT_TRUE(messages.seen()[0].style & wxICON_ERROR);
+    EXPECT_EQ(m_program.FindFirstEnabled(), 100);
+    EXPECT_EQ(Text(IDC_EVENT_WAIT), "1");
+}
+
+TEST_F(MainWindowTest, F1WithoutAHelpPageSaysHelpFailed) {
+    // The tests' executable has no page named after it beside it.
+    MessageCatcher messages;
+    Key(WXK_F1);
+    ASSERT_TRUE(PumpUntil([&] { return messages.seen().size() == 1; }));
+    EXPECT_EQ(messages.seen()[0].text, "Failed to launch help.");
     EXPECT_FALSE(WindowClosed());
 }
 

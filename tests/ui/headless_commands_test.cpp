@@ -118,10 +118,10 @@ TEST(Dump, PrintsEveryEventAndTheOption) {
 }
 
 // The real executable, for exit statuses and the split of the two streams.
-Result RunExecutable(const std::string& arguments) {
+Result RunExecutable(const std::string& arguments, const std::string& prefix = "") {
     TempDir dir;
     const std::string errFile = dir.File("stderr");
-    const std::string command = std::string(KLIKOMAT_EXECUTABLE) + " " + arguments + " 2>" + errFile;
+    const std::string command = prefix + KLIKOMAT_EXECUTABLE + " " + arguments + " 2>" + errFile;
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char buffer[4096];
@@ -147,6 +147,12 @@ TEST(Executable, ReportsUsageAndFileErrorsWithTheirStatuses) {
     const Result missing = RunExecutable("--dump /nonexistent/x.klk");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "Klikomat: cannot read /nonexistent/x.klk: No such file or directory\n");
+
+    const Result noDisplay = RunExecutable("--play /dev/null", "env -u DISPLAY ");
+    EXPECT_EQ(noDisplay.status, 1);
+    const Result windowWithoutDisplay = RunExecutable("", "env -u DISPLAY ");
+    EXPECT_EQ(windowWithoutDisplay.status, 1);
+    EXPECT_EQ(windowWithoutDisplay.err, "Klikomat: cannot open display (DISPLAY is not set)\n");
 
     const Result directory = RunExecutable("--dry-run /");
     EXPECT_EQ(directory.status, 1);
