@@ -14,6 +14,7 @@
 #include "platform/help_launcher_wx.h"
 #include "platform/menu_bar_wx.h"
 #include "platform/message_box_wx.h"
+#include "platform/pointer_grab.h"
 #include "platform/text_box_wx.h"
 #include "platform/up_down_control_wx.h"
 #include "platform/window_layer_wx.h"
@@ -117,9 +118,25 @@ void CAutomationDlg::BindControls() {
     }
 
     m_panel->Bind(wxEVT_LEFT_DOWN, &CAutomationDlg::OnLButtonDown, this);
-    m_panel->Bind(wxEVT_MOUSE_CAPTURE_LOST, &CAutomationDlg::OnCaptureLost, this);
+    // While the pointer is grabbed, the toolkit hands a press over one of the
+    // native controls to that control's window instead of the surface's; it
+    // is still the press that ends teaching.
+    for (wxWindow* child : m_panel->GetChildren()) {
+        child->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
+            if (m_grab.Held()) {
+                OnLButtonDown(event);
+            } else {
+                event.Skip();
+            }
+        });
+    }
     Bind(wxEVT_TIMER, &CAutomationDlg::OnTimer, this, kTimerId);
     Bind(wxEVT_CHAR_HOOK, &CAutomationDlg::OnCharHook, this);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        // Closing while a position is being taught: let go of the pointer first.
+        m_grab.Release();
+        event.Skip();
+    });
 }
 
 void CAutomationDlg::BindMenuCommands() {
@@ -189,7 +206,7 @@ void CAutomationDlg::OnEnabledClicked() {
 void CAutomationDlg::OnSetPosition() {
     m_program.capturing = 1;
     // Every press anywhere on the screen now comes to the window's surface.
-    if (!m_panel->HasCapture()) m_panel->CaptureMouse();
+    if (!m_grab.Held()) m_grab.Take(m_panel);
 }
 
 void CAutomationDlg::OnLButtonDown(wxMouseEvent& event) {
@@ -197,16 +214,11 @@ void CAutomationDlg::OnLButtonDown(wxMouseEvent& event) {
         // The position is that of the last tick, not the one the press carries.
         m_program.RecordCapturedPosition();
         m_program.capturing = 0;
-        if (m_panel->HasCapture()) m_panel->ReleaseMouse();
+        m_grab.Release();
         OnEventNumberChange();
     }
     event.Skip();
 }
-
-// The grab was broken from outside (another client grabbed, the window was
-// hidden): capture mode stays on, and the next press on the window's own
-// surface still records the position.
-void CAutomationDlg::OnCaptureLost(wxMouseCaptureLostEvent&) {}
 
 void CAutomationDlg::OnStart() {
     m_scheduler.StartRun();
@@ -240,7 +252,7 @@ void CAutomationDlg::OnCharHook(wxKeyEvent& event) {
             Close();
         }
     } else if (key == WXK_F1) {
-        if (m_panel->HasCapture()) m_panel->ReleaseMouse();
+        m_grab.Release();
         LaunchHelp(this);
     } else {
         event.Skip();

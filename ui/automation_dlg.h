@@ -6,6 +6,7 @@
 #include <wx/timer.h>
 
 #include "model/event_program.h"
+#include "platform/pointer_grab.h"
 #include "playback/run_scheduler.h"
 
 class wxPanel;
@@ -46,7 +47,6 @@ private:
     void OnEnabledClicked();
     void OnSetPosition();
     void OnLButtonDown(wxMouseEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnStart();
     void OnStop();
     void OnTimer(wxTimerEvent& event);
@@ -73,6 +73,7 @@ private:
     wxIcon m_hIcon;
     wxPanel* m_panel = nullptr;
     UpDownControl* m_spin = nullptr;
+    PointerGrab m_grab;
     std::string m_shownCursorPosition;
 };
 

@@ -278,3 +278,55 @@ TEST_F(MainWindowTest, F1WithoutAHelpPageSaysHelpFailed) {
 
 }  // namespace
 }  // namespace klikomat::testing
+
+namespace klikomat::testing {
+namespace {
+
+TEST_F(MainWindowTest, EscapeWhileTeachingClosesAndLetsGoOfThePointer) {
+    ClickRecorder target(getenv("DISPLAY"), 40, 560, 300, 160);
+    Click(Control(IDC_SET_POSITION));
+    ASSERT_EQ(m_program.capturing, 1);
+    Key(WXK_ESCAPE);
+    ExpectClosed();
+    ClickAt(wxPoint(150, 610));
+    EXPECT_EQ(Presses(target), 1);
+}
+
+}  // namespace
+}  // namespace klikomat::testing
+
+namespace klikomat::testing {
+namespace {
+
+TEST_F(MainWindowTest, AfterTheGrabIsLostAPressOnTheWindowStillRecords) {
+    ClickRecorder other(getenv("DISPLAY"), 40, 560, 300, 160);
+    Click(Control(IDC_SET_POSITION));
+    ASSERT_EQ(m_program.capturing, 1);
+    // Minimising the window breaks the grab.
+    m_window->Iconize(true);
+    Pump(300);
+    m_window->Iconize(false);
+    m_window->Raise();
+    ASSERT_TRUE(PumpUntil([&] { return m_window->IsShownOnScreen() && !m_window->IsIconized(); }));
+    Pump(300);
+
+    // Presses reach other windows again, and teaching is still on.
+    ClickAt(wxPoint(150, 610));
+    EXPECT_EQ(Presses(other), 1);
+    EXPECT_EQ(m_program.capturing, 1);
+    EXPECT_EQ(m_program.eventEnabled[1], 0);
+
+    // The next press on the window's own surface records the position.
+    const wxRect surface = Control(IDC_START)->GetParent()->GetScreenRect();
+    const wxPoint corner(surface.GetRight() - 2, surface.GetBottom() - 2);
+    wxUIActionSimulator().MouseMove(corner);
+    ASSERT_TRUE(PumpUntil([&] { return m_program.cursorX == corner.x && m_program.cursorY == corner.y; }));
+    ClickAt(corner);
+    EXPECT_EQ(m_program.capturing, 0);
+    EXPECT_EQ(m_program.eventEnabled[1], 1);
+    EXPECT_EQ(m_program.eventX[1], corner.x);
+    EXPECT_EQ(m_program.eventY[1], corner.y);
+}
+
+}  // namespace
+}  // namespace klikomat::testing

@@ -1,0 +1,28 @@
+#pragma once
+
+class wxWindow;
+
+namespace klikomat {
+
+// Takes the pointer for a window: until released, every button press anywhere
+// on the screen comes to that window and not to the window under the pointer.
+// Only the pointer is taken; the keyboard goes on working as before.
+class PointerGrab {
+public:
+    PointerGrab() = default;
+    ~PointerGrab() { Release(); }
+    PointerGrab(const PointerGrab&) = delete;
+    PointerGrab& operator=(const PointerGrab&) = delete;
+
+    // False when the server refused (another program holds the pointer).
+    bool Take(wxWindow* window);
+    void Release();
+    // Whether the grab is still held: the server can break it (another grab,
+    // the window hidden), which this notices.
+    bool Held() const;
+
+private:
+    wxWindow* m_window = nullptr;
+};
+
+}  // namespace klikomat
