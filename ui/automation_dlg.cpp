@@ -65,6 +65,11 @@ CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input)
     m_panel = new wxPanel(this, wxID_ANY);
     CreateControls(m_panel, MainDialogTemplate(), m_hIcon);
     m_spin = static_cast<UpDownControl*>(m_panel->FindWindow(IDC_EVENT_SPIN));
+    // The action list's entries are the action codes' texts, in code order.
+    auto* actions = static_cast<wxChoice*>(m_panel->FindWindow(IDC_EVENT_ACTION));
+    for (int code = 0; code < kMouseActionCount; ++code) {
+        actions->Append(wxString::FromUTF8(std::string(MouseActionText(code))));
+    }
 
     // Fixed size: equal minimum and maximum keep window managers from offering
     // to maximise or resize it.
@@ -111,11 +116,6 @@ void CAutomationDlg::BindControls() {
     onClick(IDC_ABOUT_BUTTON, &CAutomationDlg::OnAboutButton);
     m_panel->FindWindow(IDC_EVENT_ACTION)->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnActionSelChange(); });
     m_panel->FindWindow(IDC_EVENT_ENABLED)->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnEnabledClicked(); });
-
-    auto* actions = static_cast<wxChoice*>(m_panel->FindWindow(IDC_EVENT_ACTION));
-    for (int code = 0; code < kMouseActionCount; ++code) {
-        actions->Append(wxString::FromUTF8(std::string(MouseActionText(code))));
-    }
 
     m_panel->Bind(wxEVT_LEFT_DOWN, &CAutomationDlg::OnLButtonDown, this);
     // While the pointer is grabbed, the toolkit hands a press over one of the
