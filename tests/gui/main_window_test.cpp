@@ -6,6 +6,8 @@
 #include "tests/support/click_recorder.h"
 #include "tests/support/temp_dir.h"
 
+#include <thread>
+
 namespace klikomat::testing {
 namespace {
 
@@ -326,6 +328,43 @@ TEST_F(MainWindowTest, AfterTheGrabIsLostAPressOnTheWindowStillRecords) {
     EXPECT_EQ(m_program.eventEnabled[1], 1);
     EXPECT_EQ(m_program.eventX[1], corner.x);
     EXPECT_EQ(m_program.eventY[1], corner.y);
+}
+
+}  // namespace
+}  // namespace klikomat::testing
+
+namespace klikomat::testing {
+namespace {
+
+TEST_F(MainWindowTest, ARunGoesOnWhileABoxIsOpen) {
+    ClickRecorder target(getenv("DISPLAY"), 40, 560, 300, 160);
+    m_program.eventEnabled[1] = 1;
+    m_program.eventX[1] = 200;
+    m_program.eventY[1] = 650;
+    m_program.eventWait[1] = 1;
+    m_program.eventAction[1] = 0;
+    Click(Control(IDC_START));
+    ASSERT_TRUE(PumpUntil([&] { return Presses(target) >= 1; }));
+
+    int pressesWhenOpened = 0;
+    int pressesWhenClosing = 0;
+    std::thread closer;
+    ModalHandler about([&](wxDialog*) {
+        pressesWhenOpened = Presses(target);
+        closer = std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+            std::system("xdotool key Return");
+        });
+    });
+    // Counted from inside the box's own loop, shortly before it closes.
+    wxTimer probe;
+    probe.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { pressesWhenClosing = Presses(target); });
+    probe.StartOnce(2600);
+    Click(Control(IDC_ABOUT_BUTTON));
+    ASSERT_TRUE(PumpUntil([&] { return about.handled() == 1 && !ShownModalDialog(); }, 6000));
+    closer.join();
+    EXPECT_GE(pressesWhenClosing - pressesWhenOpened, 2);
+    Click(Control(IDC_STOP));
 }
 
 }  // namespace
