@@ -8,7 +8,6 @@
 
 #include "model/configuration_file.h"
 #include "platform/menu_bar_wx.h"
-#include "platform/window_layer_wx.h"
 #include "res/resource_ids.h"
 #include "tests/gui/gui_harness.h"
 #include "tests/support/temp_dir.h"
