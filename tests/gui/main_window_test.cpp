@@ -11,6 +11,21 @@
 namespace klikomat::testing {
 namespace {
 
+// A window of the tests' own, on a part of the screen clear of the centred
+// main window, that records the clicks it receives.
+struct TargetWindow : ClickRecorder {
+    TargetWindow() : ClickRecorder(getenv("DISPLAY"), 40, 560, 300, 160) {}
+};
+
+// Event n becomes an enabled left click, every second, on the TargetWindow.
+void EnableLeftClickOnTarget(EventProgram& program, int n) {
+    program.eventEnabled[n] = 1;
+    program.eventX[n] = 200;
+    program.eventY[n] = 650;
+    program.eventWait[n] = 1;
+    program.eventAction[n] = 0;
+}
+
 int Presses(ClickRecorder& recorder) {
     recorder.Sync();
     return static_cast<int>(std::count_if(recorder.records.begin(), recorder.records.end(),
@@ -131,7 +146,7 @@ TEST_F(MainWindowTest, TheCheckBoxAndActionListStoreIntoTheEvent) {
 }
 
 TEST_F(MainWindowTest, SetThenAClickElsewhereTeachesThePositionAndSwallowsTheClick) {
-    ClickRecorder target(getenv("DISPLAY"), 40, 560, 300, 160);
+    TargetWindow target;
     m_program.eventAction[1] = 3;
     m_program.eventWait[1] = 77;
 
@@ -198,12 +213,8 @@ TEST_F(MainWindowTest, StartRefusalsShowTheirMessages) {
 }
 
 TEST_F(MainWindowTest, ARunClicksTheTargetAndLocksTheEditorUntilStop) {
-    ClickRecorder target(getenv("DISPLAY"), 40, 560, 300, 160);
-    m_program.eventEnabled[3] = 1;
-    m_program.eventX[3] = 200;
-    m_program.eventY[3] = 650;
-    m_program.eventWait[3] = 1;
-    m_program.eventAction[3] = 0;
+    TargetWindow target;
+    EnableLeftClickOnTarget(m_program, 3);
 
     Click(Control(IDC_START));
     ASSERT_TRUE(PumpUntil([&] { return Presses(target) >= 1; }));
@@ -285,7 +296,7 @@ namespace klikomat::testing {
 namespace {
 
 TEST_F(MainWindowTest, EscapeWhileTeachingClosesAndLetsGoOfThePointer) {
-    ClickRecorder target(getenv("DISPLAY"), 40, 560, 300, 160);
+    TargetWindow target;
     Click(Control(IDC_SET_POSITION));
     ASSERT_EQ(m_program.capturing, 1);
     Key(WXK_ESCAPE);
@@ -301,7 +312,7 @@ namespace klikomat::testing {
 namespace {
 
 TEST_F(MainWindowTest, AfterTheGrabIsLostAPressOnTheWindowStillRecords) {
-    ClickRecorder other(getenv("DISPLAY"), 40, 560, 300, 160);
+    TargetWindow other;
     Click(Control(IDC_SET_POSITION));
     ASSERT_EQ(m_program.capturing, 1);
     // Minimising the window breaks the grab.
@@ -337,12 +348,8 @@ namespace klikomat::testing {
 namespace {
 
 TEST_F(MainWindowTest, ARunGoesOnWhileABoxIsOpen) {
-    ClickRecorder target(getenv("DISPLAY"), 40, 560, 300, 160);
-    m_program.eventEnabled[1] = 1;
-    m_program.eventX[1] = 200;
-    m_program.eventY[1] = 650;
-    m_program.eventWait[1] = 1;
-    m_program.eventAction[1] = 0;
+    TargetWindow target;
+    EnableLeftClickOnTarget(m_program, 1);
     Click(Control(IDC_START));
     ASSERT_TRUE(PumpUntil([&] { return Presses(target) >= 1; }));
 
