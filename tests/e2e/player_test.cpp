@@ -8,6 +8,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/click_recorder.h"
+#include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_server.h"
 
@@ -27,23 +28,11 @@ constexpr int kRightClick = 2;
 constexpr int kRightDoubleClick = 3;
 constexpr int kMoveOnly = 4;
 
-struct Event {
-    int number, x, y, enabled, wait, action;
-};
+using Event = testing::ProgramEvent;
 
 // A saved program holding these events; every other event is a disabled move.
 std::string WriteProgram(const TempDir& dir, const std::vector<Event>& events) {
-    std::array<std::array<int, 5>, 100> table{};
-    for (auto& row : table) row = {0, 0, 0, 1, kMoveOnly};
-    for (const Event& e : events) table[e.number] = {e.x, e.y, e.enabled, e.wait, e.action};
-    std::string bytes;
-    for (int n = 1; n <= 99; ++n) {
-        for (int value : table[n]) bytes += std::to_string(value) + "\r\r\n";
-    }
-    bytes += "0\r\r\n";
-    const std::string path = dir.File("program.klk");
-    testing::WriteBytes(path, bytes);
-    return path;
+    return testing::WriteProgramFile(dir, events);
 }
 
 std::vector<std::string> Play(const std::string& file, std::vector<std::string> extra = {}) {

@@ -254,12 +254,6 @@ TEST_F(MainWindowTest, EnterOnAFocusedButtonPressesIt) {
     EXPECT_FALSE(WindowClosed());
 }
 
-}  // namespace
-}  // namespace klikomat::testing
-
-namespace klikomat::testing {
-namespace {
-
 TEST_F(MainWindowTest, AProgramNamedOnTheCommandLineIsLoaded) {
     TempDir dir;
     const std::string path = dir.File("named.klk");
@@ -289,12 +283,6 @@ TEST_F(MainWindowTest, F1WithoutAHelpPageSaysHelpFailed) {
     EXPECT_FALSE(WindowClosed());
 }
 
-}  // namespace
-}  // namespace klikomat::testing
-
-namespace klikomat::testing {
-namespace {
-
 TEST_F(MainWindowTest, EscapeWhileTeachingClosesAndLetsGoOfThePointer) {
     TargetWindow target;
     Click(Control(IDC_SET_POSITION));
@@ -304,12 +292,6 @@ TEST_F(MainWindowTest, EscapeWhileTeachingClosesAndLetsGoOfThePointer) {
     ClickAt(wxPoint(150, 610));
     EXPECT_EQ(Presses(target), 1);
 }
-
-}  // namespace
-}  // namespace klikomat::testing
-
-namespace klikomat::testing {
-namespace {
 
 TEST_F(MainWindowTest, AfterTheGrabIsLostAPressOnTheWindowStillRecords) {
     TargetWindow other;
@@ -340,12 +322,6 @@ TEST_F(MainWindowTest, AfterTheGrabIsLostAPressOnTheWindowStillRecords) {
     EXPECT_EQ(m_program.eventX[1], corner.x);
     EXPECT_EQ(m_program.eventY[1], corner.y);
 }
-
-}  // namespace
-}  // namespace klikomat::testing
-
-namespace klikomat::testing {
-namespace {
 
 TEST_F(MainWindowTest, ARunGoesOnWhileABoxIsOpen) {
     TargetWindow target;

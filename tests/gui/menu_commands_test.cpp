@@ -10,6 +10,7 @@
 #include "platform/menu_bar_wx.h"
 #include "res/resource_ids.h"
 #include "tests/gui/gui_harness.h"
+#include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
 #include "ui/info_boxes.h"
 
@@ -102,10 +103,7 @@ protected:
 TEST_F(MenuCommandsTest, SavingAFreshProgramWritesThe1984ExpectedBytes) {
     const std::string path = m_dir.File("fresh.klk");
     SaveThroughDialog(path);
-    std::string expected;
-    for (int n = 1; n <= kMaxEvents; ++n) expected += "0\r\r\n0\r\r\n0\r\r\n1\r\r\n4\r\r\n";
-    expected += "0\r\r\n";
-    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_EQ(ReadBytes(path), ProgramBytes({}));
 }
 
 TEST_F(MenuCommandsTest, ASavedProgramLoadsBackWithTheWindowOnTop) {

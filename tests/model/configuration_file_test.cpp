@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "model/decimal_text.h"
+#include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace klikomat {
@@ -24,9 +25,7 @@ EventProgram ResetProgram() {
 }
 
 std::string ResetFileBytes(int alwaysOnTop) {
-    std::string bytes;
-    for (int n = 1; n <= kMaxEvents; ++n) bytes += "0\r\r\n0\r\r\n0\r\r\n1\r\r\n4\r\r\n";
-    return bytes + std::to_string(alwaysOnTop) + "\r\r\n";
+    return testing::ProgramBytes({}, alwaysOnTop);
 }
 
 // Lines with the given ending, the remaining values of the file left out.

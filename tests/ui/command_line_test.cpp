@@ -43,6 +43,7 @@ TEST(ParseCommandLine, RejectsWrongUse) {
         {"--dry-run", "a.klk", "--screen", "1024"},
         {"--dry-run", "a.klk", "--screen", "x768"},
         {"--dump", "a.klk", "--ticks", "3"},
+        {"--play", "a.klk", "--screen", "800x600"},
         {"--dump", "a.klk", "--play", "b.klk"},
         {"a.klk", "b.klk"},
     };

@@ -6,34 +6,17 @@
 #include <cstdio>
 #include <sstream>
 
+#include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace klikomat {
 namespace {
 
 using testing::TempDir;
-using testing::WriteBytes;
 
-// A program file with the given events (number, x, y, enabled, wait, action);
-// every other event is a disabled move with wait 1.
-std::string ProgramFile(const TempDir& dir, std::initializer_list<std::array<int, 6>> events, int alwaysOnTop = 0) {
-    int table[100][5];
-    for (auto& row : table) {
-        row[0] = row[1] = row[2] = 0;
-        row[3] = 1;
-        row[4] = 4;
-    }
-    for (const auto& e : events) {
-        for (int i = 0; i < 5; ++i) table[e[0]][i] = e[i + 1];
-    }
-    std::string bytes;
-    for (int n = 1; n <= 99; ++n) {
-        for (int i = 0; i < 5; ++i) bytes += std::to_string(table[n][i]) + "\r\r\n";
-    }
-    bytes += std::to_string(alwaysOnTop) + "\r\r\n";
-    const std::string path = dir.File("program.klk");
-    WriteBytes(path, bytes);
-    return path;
+// A program file with the given events (number, x, y, enabled, wait, action).
+std::string ProgramFile(const TempDir& dir, const std::vector<testing::ProgramEvent>& events, int alwaysOnTop = 0) {
+    return testing::WriteProgramFile(dir, events, alwaysOnTop);
 }
 
 struct Result {
