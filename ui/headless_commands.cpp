@@ -11,19 +11,6 @@ namespace klikomat {
 
 namespace {
 
-// A reset program with file loaded into it; false (after saying why) when the
-// file cannot be opened or read.
-bool LoadIntoResetProgram(const std::string& file, EventProgram& program, std::ostream& err) {
-    program.ResetProgram();
-    try {
-        LoadConfigurationFile(file, program);
-    } catch (const ConfigurationFileError& error) {
-        err << "Klikomat: cannot read " << file << ": " << error.reason() << '\n';
-        return false;
-    }
-    return true;
-}
-
 std::string Escaped(const std::string& text) {
     std::string escaped;
     for (char c : text) {
@@ -100,6 +87,17 @@ private:
 };
 
 }  // namespace
+
+bool LoadIntoResetProgram(const std::string& file, EventProgram& program, std::ostream& err) {
+    program.ResetProgram();
+    try {
+        LoadConfigurationFile(file, program);
+    } catch (const ConfigurationFileError& error) {
+        err << "Klikomat: cannot read " << file << ": " << error.reason() << '\n';
+        return false;
+    }
+    return true;
+}
 
 int RunDump(const std::string& file, std::ostream& out, std::ostream& err) {
     EventProgram& program = TheEventProgram();

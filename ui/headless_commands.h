@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "model/event_program.h"
 #include "playback/mouse_input.h"
 
 namespace klikomat {
@@ -11,6 +12,10 @@ namespace klikomat {
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+
+// Resets program and loads file into it as Load does; false, after printing
+// "Klikomat: cannot read FILE: REASON" to err, when it cannot be read.
+bool LoadIntoResetProgram(const std::string& file, EventProgram& program, std::ostream& err);
 
 // --dump: reads file into a reset program as Load does and prints its events.
 int RunDump(const std::string& file, std::ostream& out, std::ostream& err);

@@ -1,6 +1,5 @@
 #include <string>
 
-#include "model/configuration_file.h"
 #include "platform/desktop_input.h"
 #include "platform/monotonic_timer.h"
 #include "platform/stop_signals.h"
@@ -48,13 +47,7 @@ private:
 
 int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
     EventProgram& program = TheEventProgram();
-    program.ResetProgram();
-    try {
-        LoadConfigurationFile(line.file, program);
-    } catch (const ConfigurationFileError& error) {
-        err << "Klikomat: cannot read " << line.file << ": " << error.reason() << '\n';
-        return kExitFailure;
-    }
+    if (!LoadIntoResetProgram(line.file, program, err)) return kExitFailure;
 
     std::unique_ptr<MouseInput> desktop;
     try {
