@@ -63,6 +63,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             if (!ParseScreen(text, line.screen)) {
                 throw UsageError{"--screen needs WIDTHxHEIGHT, such as 1024x768, not '" + text + "'"};
             }
+            line.screenGiven = true;
         } else if (argument.size() > 1 && argument[0] == '-') {
             throw UsageError{"unknown option " + argument};
         } else if (!modeGiven && line.file.empty()) {
@@ -74,6 +75,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
     const bool runs = line.mode == CommandLine::Mode::DryRun || line.mode == CommandLine::Mode::Play;
     if (line.ticks && !runs) throw UsageError{"--ticks goes with --dry-run or --play"};
+    if (line.screenGiven && line.mode != CommandLine::Mode::DryRun) {
+        throw UsageError{"--screen goes with --dry-run (--play uses the real screen)"};
+    }
     return line;
 }
 

@@ -15,6 +15,7 @@ struct CommandLine {
     std::string file;                 // the program file; empty for a bare window
     std::optional<long> ticks;        // --ticks N
     ScreenSize screen{1024, 768};     // --screen WIDTHxHEIGHT (dry run)
+    bool screenGiven = false;
 };
 
 // Thrown for an unknown option, a missing or malformed argument; what() is
