@@ -81,6 +81,22 @@ void AppendValue(std::string& text, std::int32_t value) {
     throw ConfigurationFileError(kind, path, errorNumber);
 }
 
+// Opens a new file for writing, failing with EEXIST when the name is taken.
+// C libraries without the exclusive mode refuse it (EINVAL) or ignore it: a
+// name that exists is then refused before the file is created.
+std::FILE* CreateNewFile(const fs::path& path) {
+    std::error_code ignored;
+    if (fs::exists(fs::symlink_status(path, ignored))) {
+        errno = EEXIST;
+        return nullptr;
+    }
+    errno = 0;
+    if (std::FILE* file = std::fopen(path.string().c_str(), "wbx")) return file;
+    if (errno != EINVAL) return nullptr;
+    errno = 0;
+    return std::fopen(path.string().c_str(), "wb");
+}
+
 // A new file beside target, created exclusively so nothing else is overwritten.
 FilePtr CreateTemporaryBeside(const fs::path& target, fs::path& temporary) {
     std::random_device seed;
@@ -89,8 +105,7 @@ FilePtr CreateTemporaryBeside(const fs::path& target, fs::path& temporary) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         temporary = target;
         temporary += ".tmp" + std::to_string(generator() % 1000000u);
-        errno = 0;
-        if (std::FILE* file = std::fopen(temporary.c_str(), "wbx")) return FilePtr(file);
+        if (std::FILE* file = CreateNewFile(temporary)) return FilePtr(file);
         errorNumber = errno;
         if (errorNumber != EEXIST) break;
     }
@@ -174,9 +189,12 @@ void SaveConfigurationFile(const EventProgram& program, const std::string& path)
         WriteConfiguration(program, file.get(), path);
         CloseOrFail(std::move(file), path);
         if (fs::exists(status)) fs::permissions(temporary, status.permissions(), ignored);
-        errno = 0;
-        if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-            Fail(ConfigurationFileError::Kind::WriteFailed, path, errno);
+        // Replaces the target in one step, also where the C library's rename
+        // refuses an existing target (Windows).
+        std::error_code renameError;
+        fs::rename(temporary, target, renameError);
+        if (renameError) {
+            Fail(ConfigurationFileError::Kind::WriteFailed, path, renameError.default_error_condition().value());
         }
     } catch (...) {
         file.reset();

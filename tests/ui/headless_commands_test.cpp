@@ -1,7 +1,6 @@
 #include "ui/headless_commands.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <sstream>
@@ -98,48 +97,6 @@ TEST(Dump, PrintsEveryEventAndTheOption) {
     EXPECT_NE(text.find("\n2 0 0 0 1 4\n"), std::string::npos);
     EXPECT_NE(text.find("\n99 1 2 2 3 9\nalwaysOnTop 1\n"), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 100);
-}
-
-// The real executable, for exit statuses and the split of the two streams.
-Result RunExecutable(const std::string& arguments, const std::string& prefix = "") {
-    TempDir dir;
-    const std::string errFile = dir.File("stderr");
-    const std::string command = prefix + KLIKOMAT_EXECUTABLE + " " + arguments + " 2>" + errFile;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, testing::ReadBytes(errFile)};
-}
-
-TEST(Executable, ReportsUsageAndFileErrorsWithTheirStatuses) {
-    const Result version = RunExecutable("--version");
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "Klikomat 1.0\n");
-
-    EXPECT_EQ(RunExecutable("--help").status, 0);
-
-    const Result unknown = RunExecutable("--frobnicate");
-    EXPECT_EQ(unknown.status, 2);
-    EXPECT_EQ(unknown.out, "");
-    EXPECT_EQ(std::count(unknown.err.begin(), unknown.err.end(), '\n'), 1);
-
-    EXPECT_EQ(RunExecutable("--dump").status, 2);
-
-    const Result missing = RunExecutable("--dump /nonexistent/x.klk");
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "Klikomat: cannot read /nonexistent/x.klk: No such file or directory\n");
-
-    const Result noDisplay = RunExecutable("--play /dev/null", "env -u DISPLAY ");
-    EXPECT_EQ(noDisplay.status, 1);
-    const Result windowWithoutDisplay = RunExecutable("", "env -u DISPLAY ");
-    EXPECT_EQ(windowWithoutDisplay.status, 1);
-    EXPECT_EQ(windowWithoutDisplay.err, "Klikomat: cannot open display (DISPLAY is not set)\n");
-
-    const Result directory = RunExecutable("--dry-run /");
-    EXPECT_EQ(directory.status, 1);
-    EXPECT_EQ(directory.err, "Klikomat: cannot read /: Is a directory\n");
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+#include "model/configuration_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "tests/support/program_file.h"
+#include "tests/support/temp_dir.h"
+
+// Failures that only POSIX systems can stage (a directory that opens for
+// reading, a full device, a file-size limit) and the file's mode and links.
+namespace klikomat {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+EventProgram ResetProgram() {
+    EventProgram program;
+    program.ResetProgram();
+    return program;
+}
+
+std::string ResetFileBytes(int alwaysOnTop) {
+    return testing::ProgramBytes({}, alwaysOnTop);
+}
+
+void ExpectSameTable(const EventProgram& a, const EventProgram& b) {
+    for (int n = 1; n <= kMaxEvents; ++n) {
+        EXPECT_EQ(a.eventX[n], b.eventX[n]) << "event " << n;
+        EXPECT_EQ(a.eventY[n], b.eventY[n]) << "event " << n;
+        EXPECT_EQ(a.eventEnabled[n], b.eventEnabled[n]) << "event " << n;
+        EXPECT_EQ(a.eventWait[n], b.eventWait[n]) << "event " << n;
+        EXPECT_EQ(a.eventAction[n], b.eventAction[n]) << "event " << n;
+    }
+    EXPECT_EQ(a.alwaysOnTop, b.alwaysOnTop);
+}
+
+TEST(ConfigurationFile, AReadErrorLeavesTheTableAsItWas) {
+    // A directory opens for reading but fails at the first read.
+    TempDir dir;
+    EventProgram program = ResetProgram();
+    program.eventX[1] = 99;
+    program.eventWait[50] = 12;
+    program.alwaysOnTop = 1;
+    const EventProgram before = program;
+    try {
+        LoadConfigurationFile(dir.path().string(), program);
+        FAIL() << "loading a directory succeeded";
+    } catch (const ConfigurationFileError& error) {
+        EXPECT_EQ(error.kind(), ConfigurationFileError::Kind::ReadFailed);
+    }
+    ExpectSameTable(program, before);
+}
+
+TEST(ConfigurationFile, SavingToAFullDeviceReportsWriteFailed) {
+    try {
+        SaveConfigurationFile(ResetProgram(), "/dev/full");
+        FAIL() << "saving to /dev/full succeeded";
+    } catch (const ConfigurationFileError& error) {
+        EXPECT_EQ(error.kind(), ConfigurationFileError::Kind::WriteFailed);
+        EXPECT_EQ(error.reason(), std::strerror(ENOSPC));
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+// Runs body with the process's file-size limit lowered, so writes fail part-way
+// as on a full disk.
+template <typename Body>
+void WithFileSizeLimit(rlim_t bytes, Body body) {
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = bytes;
+    auto* previousHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    body();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previousHandler);
+}
+
+TEST(ConfigurationFile, AFailedSaveLeavesThePreviousFileIntactAndNoTemporary) {
+    TempDir dir;
+    const std::string path = dir.File("keep.klk");
+    const std::string previous = "previous contents\n";
+    WriteBytes(path, previous);
+
+    WithFileSizeLimit(100, [&] {
+        try {
+            SaveConfigurationFile(ResetProgram(), path);
+            ADD_FAILURE() << "a save past the size limit succeeded";
+        } catch (const ConfigurationFileError& error) {
+            EXPECT_EQ(error.kind(), ConfigurationFileError::Kind::WriteFailed);
+            EXPECT_EQ(error.path(), path);
+        }
+    });
+    EXPECT_EQ(ReadBytes(path), previous);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(ConfigurationFile, SavingKeepsTheFilesPermissionsAndASymbolicLink) {
+    TempDir dir;
+    const std::string target = dir.File("real.klk");
+    const std::string link = dir.File("link.klk");
+    WriteBytes(target, "old\n");
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::create_symlink(target, link);
+
+    SaveConfigurationFile(ResetProgram(), link);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadBytes(target), ResetFileBytes(0));
+    EXPECT_EQ(std::filesystem::status(target).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+}  // namespace
+}  // namespace klikomat
