@@ -18,4 +18,7 @@ struct MenuTemplate {
 // The main window's menu bar, in order.
 std::span<const MenuTemplate> MainMenuTemplate();
 
+// The window menu's entry that opens the About box (string IDS_ABOUT_ITEM).
+constexpr char kAboutItemText[] = "&About Klikomat 1.0";
+
 }  // namespace klikomat

@@ -18,7 +18,9 @@
 #include "platform/text_box_wx.h"
 #include "platform/up_down_control_wx.h"
 #include "platform/window_layer_wx.h"
+#include "platform/window_menu.h"
 #include "res/dialog_templates.h"
+#include "res/menu_template.h"
 #include "res/resource_ids.h"
 #include "ui/app_icon.h"
 #include "ui/info_boxes.h"
@@ -83,6 +85,7 @@ CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input)
 }
 
 void CAutomationDlg::OnInitDialog() {
+    AppendToWindowMenu(this, IDM_ABOUT_ITEM, kAboutItemText, [this] { OnAbout(); });
     SetIcons(AppIcons());
     InitEventEditor();
     m_panel->FindWindow(IDC_START)->SetFocus();
