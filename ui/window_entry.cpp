@@ -1,9 +1,9 @@
-#include <cstdlib>
 #include <iostream>
 
 #include <wx/init.h>
 
 #include "platform/desktop_input.h"
+#include "platform/toolkit_environment.h"
 #include "ui/automation_app.h"
 #include "ui/entry_points.h"
 #include "ui/headless_commands.h"
@@ -11,11 +11,7 @@
 namespace klikomat {
 
 int RunWindow(int argc, char** argv, const CommandLine& line) {
-    // Input goes through X11 (XTest, the pointer grab): under Wayland the
-    // window must be an X11 client too. The accessibility bus only slows the
-    // start and warns under a bare X server.
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 0);
+    PrepareToolkitEnvironment();
 
     std::unique_ptr<MouseInput> input;
     try {
