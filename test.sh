@@ -7,3 +7,9 @@ scripts/ensure_packages.sh
 scripts/build.sh
 cd build
 ctest --output-on-failure -j 2
+
+# The Windows build: cross-built with MinGW-w64, its tests run under Wine.
+cd ..
+scripts/build_windows.sh
+cd build-windows
+ctest --output-on-failure -j 2

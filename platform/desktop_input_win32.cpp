@@ -1,0 +1,55 @@
+#include <windows.h>
+
+#include "platform/desktop_input.h"
+
+namespace klikomat {
+
+namespace {
+
+// The primary screen's pointer and buttons through SendInput, which takes the
+// mouse_event flags and values unchanged: an absolute move spans the primary
+// screen with 0 to 65535, button flags press or release where the pointer is.
+class Win32DesktopInput final : public MouseInput {
+public:
+    Win32DesktopInput() {
+        // Pauses of 10 ms must not become a scheduler quantum of 15.6 ms.
+        timeBeginPeriod(1);
+    }
+    ~Win32DesktopInput() override { timeEndPeriod(1); }
+
+    Win32DesktopInput(const Win32DesktopInput&) = delete;
+    Win32DesktopInput& operator=(const Win32DesktopInput&) = delete;
+
+    void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::int32_t data,
+                     std::uintptr_t extraInfo) override {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = dx;
+        input.mi.dy = dy;
+        input.mi.mouseData = static_cast<DWORD>(data);
+        input.mi.dwFlags = flags;
+        input.mi.time = 0;
+        input.mi.dwExtraInfo = extraInfo;
+        SendInput(1, &input, sizeof input);
+    }
+
+    void Sleep(std::uint32_t milliseconds) override { ::Sleep(milliseconds); }
+
+    ScreenPoint GetCursorPos() override {
+        POINT point{};
+        ::GetCursorPos(&point);
+        return {point.x, point.y};
+    }
+
+    ScreenSize GetScreenSize() override { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+};
+
+}  // namespace
+
+// A Windows session always has its input desktop; a service or a locked
+// workstation merely lets SendInput drop the events, as it does for a real mouse.
+std::unique_ptr<MouseInput> OpenDesktopInput() {
+    return std::make_unique<Win32DesktopInput>();
+}
+
+}  // namespace klikomat

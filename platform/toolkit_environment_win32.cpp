@@ -1,0 +1,8 @@
+#include "platform/toolkit_environment.h"
+
+namespace klikomat {
+
+// The toolkit is the system's own window manager: nothing to choose.
+void PrepareToolkitEnvironment() {}
+
+}  // namespace klikomat

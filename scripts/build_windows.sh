@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Cross-builds Klikomat for 64-bit Windows into build-windows/: Klikomat.exe,
+# linked statically (no DLL beside it, runs on a bare Windows 10 or 11), the
+# Windows tests, and Klikomat-1.0-win64.zip with the executable and its help
+# page. Installs the toolchain first (scripts/ensure_windows_toolchain.sh).
+# Extra arguments go to the build (for example --target Klikomat).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+wx_prefix=$(scripts/ensure_windows_toolchain.sh | tail -n 1)
+wx_config="$wx_prefix/bin/wx-config"
+
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$PWD")}" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+# Configured once, and again when the wxMSW build it uses has changed.
+if ! grep -qxF "wxWidgets_CONFIG_EXECUTABLE:FILEPATH=$wx_config" build-windows/CMakeCache.txt 2>/dev/null; then
+  cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DwxWidgets_CONFIG_EXECUTABLE:FILEPATH="$wx_config" "${launcher[@]}"
+fi
+# Test discovery runs the test programs under Wine during the build.
+scripts/wine_run.sh --prepare
+cmake --build build-windows -j "$(nproc)" "$@"
+
+if [ -f build-windows/Klikomat.exe ]; then
+  package=build-windows/package
+  rm -rf "$package" build-windows/Klikomat-1.0-win64.zip
+  mkdir -p "$package/Klikomat"
+  x86_64-w64-mingw32-strip -o "$package/Klikomat/Klikomat.exe" build-windows/Klikomat.exe
+  cp res/Klikomat.html "$package/Klikomat/Klikomat.html"
+  (cd "$package" && zip -q -X -r ../Klikomat-1.0-win64.zip Klikomat)
+  echo "Built build-windows/Klikomat.exe and build-windows/Klikomat-1.0-win64.zip"
+fi

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in the project's own Wine prefix, created
+# on first use under the user's cache; the tests' emulator.
+#   KLIKOMAT_WINE_DESKTOP=WIDTHxHEIGHT  runs it in a second prefix whose
+#     programs share one virtual desktop window of that size, so that stacking
+#     and focus are Wine's own and need no window manager;
+#   KLIKOMAT_WINE_XVFB=1  on a private Xvfb of the desktop's size, stopping the
+#     prefix's programs afterwards (runs take turns: one display at a time);
+#   KLIKOMAT_WINE_CONSOLE=1  with a console (a pseudo-terminal), so that
+#     Ctrl-C events can be sent.
+# "wine_run.sh --prepare" only creates the prefixes (both, for the desktop's
+# default size), so that no test pays for it inside its time limit.
+set -euo pipefail
+
+cache_root="${XDG_CACHE_HOME:-$HOME/.cache}/klikomat"
+export WINEDEBUG="${WINEDEBUG:--all}"
+wine_version=$(wine --version | tr -c "A-Za-z0-9.\n" "_")
+base="$cache_root/wineprefix-${wine_version// /_}"
+# No Mono or Gecko: nothing here needs them, and Wine would offer to download them.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+export WINEARCH=win64
+
+mkdir -p "$cache_root"
+make_prefix() {
+  local prefix=$1 desktop=${2:-}
+  [ -f "$prefix/.ready" ] && return 0
+  rm -rf "$prefix"
+  if [ -z "$desktop" ]; then
+    WINEPREFIX="$prefix" DISPLAY= wine wineboot --init >/dev/null 2>&1
+  else
+    make_prefix "$base"
+    cp -a "$base" "$prefix"
+    rm -f "$prefix/.ready"
+    WINEPREFIX="$prefix" DISPLAY= wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+    WINEPREFIX="$prefix" DISPLAY= wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$desktop" /f >/dev/null 2>&1
+  fi
+  WINEPREFIX="$prefix" wineserver -w
+  touch "$prefix/.ready"
+}
+
+if [ "${1:-}" = --prepare ]; then
+  (
+    flock 9
+    make_prefix "$base"
+    make_prefix "$base-desktop-1024x768" 1024x768
+  ) 9>"$cache_root/wineprefix.lock"
+  exit 0
+fi
+
+if [ -n "${KLIKOMAT_WINE_DESKTOP:-}" ]; then
+  prefix="$base-desktop-$KLIKOMAT_WINE_DESKTOP"
+else
+  prefix="$base"
+fi
+# Parallel tests share the prefix; only one of them creates it.
+(
+  flock 9
+  make_prefix "$prefix" "${KLIKOMAT_WINE_DESKTOP:-}"
+) 9>"$cache_root/wineprefix.lock"
+
+export WINEPREFIX="$prefix"
+
+command=(wine "$@")
+if [ "${KLIKOMAT_WINE_CONSOLE:-}" = 1 ]; then
+  # The terminal gives Wine a console; the program's output goes to a file
+  # and comes back unmangled by the terminal afterwards.
+  output=$(mktemp)
+  trap 'rm -f "$output"' EXIT
+  printf -v quoted '%q ' "${command[@]}"
+  status=0
+  script -qec "$quoted >$(printf '%q' "$output") 2>&1" /dev/null >/dev/null </dev/null || status=$?
+  cat "$output"
+  exit "$status"
+fi
+
+if [ "${KLIKOMAT_WINE_XVFB:-}" != 1 ]; then
+  exec "${command[@]}"
+fi
+
+# One run at a time in the desktop prefix, across every clone on the machine.
+exec 8>"$prefix.lock"
+flock 8
+display_file=$(mktemp)
+Xvfb -displayfd 1 -screen 0 "${KLIKOMAT_WINE_DESKTOP:-1024x768}x24" -nolisten tcp >"$display_file" 2>/dev/null &
+xvfb=$!
+stop() {
+  wineserver -k 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  rm -f "$display_file"
+}
+trap stop EXIT
+for _ in $(seq 200); do
+  [ -s "$display_file" ] && break
+  sleep 0.05
+done
+if [ ! -s "$display_file" ]; then
+  echo "Xvfb did not start." >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$display_file")"
+# Programs left from an earlier run would still be on another display.
+wineserver -k 2>/dev/null || true
+status=0
+"${command[@]}" || status=$?
+exit "$status"

@@ -1,0 +1,70 @@
+// A window that logs every mouse button press and release it receives, one
+// line each ("down left 140 150", screen pixels), to a file the tests read
+// while it runs. Usage: click_target LOG_FILE X Y WIDTH HEIGHT. The first line
+// is "ready", written once the window is on screen.
+#include <windows.h>
+#include <windowsx.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+HANDLE g_log = INVALID_HANDLE_VALUE;
+
+void Log(const std::string& line) {
+    const std::string text = line + "\n";
+    DWORD written = 0;
+    WriteFile(g_log, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+void LogButton(HWND window, const char* what, const char* button, LPARAM lParam) {
+    POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ClientToScreen(window, &point);
+    Log(std::string(what) + " " + button + " " + std::to_string(point.x) + " " + std::to_string(point.y));
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_LBUTTONDOWN: LogButton(window, "down", "left", lParam); return 0;
+    case WM_LBUTTONUP: LogButton(window, "up", "left", lParam); return 0;
+    case WM_RBUTTONDOWN: LogButton(window, "down", "right", lParam); return 0;
+    case WM_RBUTTONUP: LogButton(window, "up", "right", lParam); return 0;
+    case WM_LBUTTONDBLCLK: LogButton(window, "double", "left", lParam); return 0;
+    case WM_RBUTTONDBLCLK: LogButton(window, "double", "right", lParam); return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 6) return 2;
+    g_log = CreateFileA(argv[1], GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+    if (g_log == INVALID_HANDLE_VALUE) return 1;
+
+    // No CS_DBLCLKS: a double click arrives as two presses, as it was sent.
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpszClassName = L"KlikomatClickTarget";
+    RegisterClassW(&windowClass);
+
+    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Click target", WS_POPUP | WS_VISIBLE,
+                                  std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                                  nullptr, nullptr, windowClass.hInstance, nullptr);
+    if (window == nullptr) return 1;
+    UpdateWindow(window);
+    Log("ready");
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}

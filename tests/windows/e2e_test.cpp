@@ -1,0 +1,266 @@
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "res/resource_ids.h"
+#include "tests/support/program_file.h"
+#include "tests/support/temp_dir.h"
+#include "tests/windows/win32_process.h"
+
+// Klikomat.exe driven from outside as a user would (real input through
+// SendInput, windows found by title and control number), clicking a window of
+// the tests' own that logs the presses it receives.
+namespace klikomat {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::BesideThisExecutable;
+using testing::ProgramBytes;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::Win32Process;
+using Clock = std::chrono::steady_clock;
+
+// Where the target window lies; the main window opens centred, clear of it.
+// Positions clicked have a y divisible by 3: on the 1024 x 768 desktop their
+// scaled values (x * 65536 / 1024, y * 65536 / 768) are exact, so the pixel
+// hit does not depend on how the system rounds a scaled value back.
+constexpr int kTargetLeft = 40;
+constexpr int kTargetTop = 40;
+constexpr int kTargetSize = 200;
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    for (auto deadline = Clock::now() + timeout; Clock::now() < deadline;) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return condition();
+}
+
+std::vector<std::string> FileLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The click target, started and on screen; Presses() is what it has received.
+class ClickTarget {
+public:
+    explicit ClickTarget(const TempDir& dir)
+        : m_log(dir.File("presses.log")),
+          m_process({BesideThisExecutable("click_target.exe"), m_log, std::to_string(kTargetLeft),
+                     std::to_string(kTargetTop), std::to_string(kTargetSize), std::to_string(kTargetSize)}) {
+        if (!WaitFor([&] { return !FileLines(m_log).empty(); }, 30s)) ADD_FAILURE() << "the click target did not start";
+    }
+
+    std::vector<std::string> Presses() const {
+        std::vector<std::string> lines = FileLines(m_log);
+        if (!lines.empty()) lines.erase(lines.begin());  // "ready"
+        return lines;
+    }
+
+    std::vector<std::string> WaitForPresses(std::size_t count) const {
+        WaitFor([&] { return Presses().size() >= count; }, 15s);
+        return Presses();
+    }
+
+private:
+    std::string m_log;
+    Win32Process m_process;
+};
+
+void SendMouse(DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+}
+
+// Moves the pointer there and clicks the left button, as a hand would: the
+// press comes a moment after the move.
+void ClickAt(int x, int y) {
+    SetCursorPos(x, y);
+    std::this_thread::sleep_for(300ms);
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    std::this_thread::sleep_for(30ms);
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    std::this_thread::sleep_for(100ms);
+}
+
+void SendKey(WORD key, bool down) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &input, sizeof input);
+    std::this_thread::sleep_for(30ms);
+}
+
+void PressKey(WORD key) {
+    SendKey(key, true);
+    SendKey(key, false);
+}
+
+void TypeText(const std::string& text) {
+    for (char c : text) {
+        INPUT press[2]{};
+        for (INPUT& input : press) {
+            input.type = INPUT_KEYBOARD;
+            input.ki.wScan = static_cast<unsigned char>(c);
+            input.ki.dwFlags = KEYEVENTF_UNICODE;
+        }
+        press[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+        SendInput(2, press, sizeof press[0]);
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+struct WindowSearch {
+    DWORD processId;
+    std::wstring title;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchTopWindow(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<WindowSearch*>(parameter);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    wchar_t title[256] = {};
+    GetWindowTextW(window, title, 256);
+    if (processId == search->processId && IsWindowVisible(window) && search->title == title) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The visible top-level window of that process with that title, once it is there.
+HWND WaitForWindow(DWORD processId, const std::wstring& title) {
+    WindowSearch search{processId, title};
+    WaitFor(
+        [&] {
+            EnumWindows(MatchTopWindow, reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        },
+        30s);
+    return search.found;
+}
+
+struct ControlSearch {
+    int id;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchControl(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<ControlSearch*>(parameter);
+    if (GetDlgCtrlID(window) != search->id) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// A control of the window, found by its number as the window's code finds it.
+HWND Control(HWND window, int id) {
+    ControlSearch search{id};
+    EnumChildWindows(window, MatchControl, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::string TextOf(HWND control) {
+    char text[256] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                        &length);
+    return text;
+}
+
+void ClickControl(HWND control) {
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    ClickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+// File > Save Config from the keyboard, the full path typed into the dialog.
+void SaveThroughTheMenu(HWND window, DWORD processId, const std::string& path) {
+    SetForegroundWindow(window);
+    std::this_thread::sleep_for(200ms);
+    SendKey(VK_MENU, true);
+    PressKey('F');
+    SendKey(VK_MENU, false);
+    PressKey('S');
+    HWND dialog = WaitForWindow(processId, L"Save As");
+    ASSERT_NE(dialog, nullptr) << "no Save As dialog";
+    std::this_thread::sleep_for(500ms);
+    // The file name box has the focus: its text is replaced by the path.
+    PressKey(VK_END);
+    SendKey(VK_SHIFT, true);
+    PressKey(VK_HOME);
+    SendKey(VK_SHIFT, false);
+    TypeText(path);
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, 15s)) << "the Save As dialog stayed open";
+}
+
+TEST(WindowsEndToEnd, PlayClicksTheTargetAtTheTaughtPixelsWithTheRightButtonAndCount) {
+    TempDir dir;
+    ClickTarget target(dir);
+    const std::string program =
+        testing::WriteProgramFile(dir, {{1, 140, 150, 1, 1, 3}, {2, 60, 210, 1, 1, 0}});
+
+    Win32Process klikomat({BesideThisExecutable("Klikomat.exe"), "--play", program, "--ticks", "2"});
+    EXPECT_EQ(klikomat.Wait(60s), 0) << klikomat.Err();
+    EXPECT_EQ(klikomat.Out(), "Executing event: 1\r\nExecuting event: 2\r\n");
+
+    const std::vector<std::string> expected = {
+        "down right 140 150", "up right 140 150", "down right 140 150",
+        "up right 140 150",   "down left 60 210", "up left 60 210",
+    };
+    EXPECT_EQ(target.WaitForPresses(expected.size()), expected);
+}
+
+TEST(WindowsEndToEnd, WindowTeachesAPositionSavesTheProgramAndRunsIt) {
+    TempDir dir;
+    ClickTarget target(dir);
+    Win32Process klikomat({BesideThisExecutable("Klikomat.exe")});
+    HWND window = WaitForWindow(klikomat.Id(), L"Klikomat 1.0");
+    ASSERT_NE(window, nullptr) << "the main window did not open";
+
+    // A fresh program saves as exactly the 1984 bytes of a reset table.
+    const std::string fresh = dir.File("fresh.klk");
+    SaveThroughTheMenu(window, klikomat.Id(), fresh);
+    ASSERT_TRUE(WaitFor([&] { return ReadBytes(fresh).size() == 1984; }, 15s));
+    EXPECT_EQ(ReadBytes(fresh), ProgramBytes({}));
+
+    // Set, then a click on the target: the window takes the position, the
+    // target receives nothing.
+    ClickControl(Control(window, IDC_SET_POSITION));
+    ClickAt(150, 162);
+    EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_EVENT_X)) == "150"; }, 5s));
+    EXPECT_EQ(TextOf(Control(window, IDC_EVENT_X)), "150");
+    EXPECT_EQ(TextOf(Control(window, IDC_EVENT_Y)), "162");
+    EXPECT_EQ(target.Presses(), std::vector<std::string>{});
+
+    const std::string taught = dir.File("taught.klk");
+    SaveThroughTheMenu(window, klikomat.Id(), taught);
+    ASSERT_TRUE(WaitFor([&] { return !ReadBytes(taught).empty(); }, 15s));
+    EXPECT_EQ(ReadBytes(taught), ProgramBytes({{1, 150, 162, 1, 10, 0}}));
+
+    // Start: the first tick clicks the target where it was taught.
+    ClickControl(Control(window, IDC_START));
+    const std::vector<std::string> expected = {"down left 150 162", "up left 150 162"};
+    EXPECT_EQ(target.WaitForPresses(expected.size()), expected);
+    EXPECT_EQ(TextOf(Control(window, IDC_STATUS)), "Executing event: 1");
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(klikomat.Wait(20s), 0);
+}
+
+}  // namespace
+}  // namespace klikomat

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_file.h"
+#include "tests/support/temp_dir.h"
+#include "tests/windows/win32_process.h"
+
+namespace klikomat {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::BesideThisExecutable;
+using testing::TempDir;
+using testing::Win32Process;
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Result RunKlikomat(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), BesideThisExecutable("Klikomat.exe"));
+    Win32Process process(arguments);
+    const int status = process.Wait(60s);
+    return {status, process.Out(), process.Err()};
+}
+
+long Lines(const std::string& text) {
+    return std::count(text.begin(), text.end(), '\n');
+}
+
+// Klikomat.exe is a window program: the command-line modes still write to the
+// streams it was given, in text mode (CR LF), with the statuses of the other
+// systems.
+TEST(Executable, ReportsUsageAndFileErrorsWithTheirStatuses) {
+    const Result version = RunKlikomat({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "Klikomat 1.0\r\n");
+
+    const Result help = RunKlikomat({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--play"), std::string::npos);
+
+    const Result unknown = RunKlikomat({"--frobnicate"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(Lines(unknown.err), 1);
+
+    EXPECT_EQ(RunKlikomat({"--dump"}).status, 2);
+
+    const Result missing = RunKlikomat({"--dump", "C:\\nonexistent\\x.klk"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "Klikomat: cannot read C:\\nonexistent\\x.klk: No such file or directory\r\n");
+}
+
+TEST(Executable, DumpsAndDryRunsAProgramFile) {
+    TempDir dir;
+    const std::string file = testing::WriteProgramFile(dir, {{1, -5, 7, 1, 100000, 2}, {2, 512, 384, 1, 1, 0}}, 1);
+
+    const Result dump = RunKlikomat({"--dump", file});
+    EXPECT_EQ(dump.status, 0);
+    EXPECT_EQ(dump.out.substr(0, dump.out.find('\n') + 1), "1 -5 7 1 100000 2\r\n");
+    EXPECT_NE(dump.out.find("\r\n99 0 0 0 1 4\r\nalwaysOnTop 1\r\n"), std::string::npos);
+    EXPECT_EQ(Lines(dump.out), 100);
+
+    const Result dryRun = RunKlikomat({"--dry-run", file, "--ticks", "2"});
+    EXPECT_EQ(dryRun.status, 0);
+    EXPECT_NE(dryRun.out.find("mouse_event 0x8001"), std::string::npos);
+    EXPECT_NE(dryRun.out.find("mouse_event 0x8001 32768 32768"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace klikomat
