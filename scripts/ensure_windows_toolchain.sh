@@ -109,6 +109,11 @@ key=$(printf '%s\n' "$wx_version" "$compiler_version" "$wx_cflags" "${wx_options
 upstream_version=${wx_version%%+*}
 prefix="$cache_root/wxmsw-$upstream_version-$key"
 
+# One build per key at a time, across every clone on the machine; the others
+# wait for it and use its result.
+mkdir -p "$cache_root"
+exec 7>"$cache_root/wxmsw-$key.lock"
+flock 7
 if [ ! -x "$prefix/bin/wx-config" ]; then
   # An interrupted build resumes in its work directory.
   work="$cache_root/wxmsw-build-$key"
