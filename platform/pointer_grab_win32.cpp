@@ -11,6 +11,25 @@ HWND HandleOf(wxWindow* window) {
     return static_cast<HWND>(window->GetHandle());
 }
 
+bool PrimaryButtonDown() {
+    return GetKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) < 0;
+}
+
+// The window that keeps the capture until the release of the press that
+// ended the grab, and the windows whose releases are watched for that.
+HWND g_releaseOnButtonUp = nullptr;
+wxWindow* g_watchedWindow = nullptr;
+
+void WatchButtonUp(wxWindow* window) {
+    if (window == g_watchedWindow) return;
+    g_watchedWindow = window;
+    window->Bind(wxEVT_LEFT_UP, [window](wxMouseEvent& event) {
+        if (g_releaseOnButtonUp == HandleOf(window) && GetCapture() == g_releaseOnButtonUp) ReleaseCapture();
+        g_releaseOnButtonUp = nullptr;
+        event.Skip();
+    });
+}
+
 }  // namespace
 
 // SetCapture from the window that has just been clicked (Set): the next press
@@ -20,14 +39,25 @@ HWND HandleOf(wxWindow* window) {
 bool PointerGrab::Take(wxWindow* window) {
     HWND handle = HandleOf(window);
     if (handle == nullptr) return false;
+    g_releaseOnButtonUp = nullptr;
     SetCapture(handle);
     if (GetCapture() != handle) return false;
+    WatchButtonUp(window);
     m_window = window;
     return true;
 }
 
+// Let go while the press that ended the grab is held, the release would go to
+// the window under the pointer, a release with no press before it: the
+// capture is kept until that release has come here.
 void PointerGrab::Release() {
-    if (Held()) ReleaseCapture();
+    if (Held()) {
+        if (PrimaryButtonDown()) {
+            g_releaseOnButtonUp = HandleOf(m_window);
+        } else {
+            ReleaseCapture();
+        }
+    }
     m_window = nullptr;
 }
 

@@ -75,7 +75,9 @@ echo "wx source version: $wx_version"
 
 # Only what the window uses: a static, non-debug-info wxMSW with menus, the
 # common dialogs it opens (the file dialog's code needs the tree control and
-# radio buttons), the controls on its dialogs, timers, XPM icons and threads.
+# radio buttons; OLE gives the current Windows file dialog, and the text
+# control's code does not link without it), the controls on its dialogs,
+# timers, XPM icons and threads.
 # The Debian source carries no bundled PNG/JPEG/TIFF/zlib/expat, so those stay
 # off. Precompiled headers spare each file parsing the headers again.
 host=x86_64-w64-mingw32
@@ -101,6 +103,7 @@ wx_options=(
   --enable-image --enable-xpm --enable-ico_cur --enable-wxdib
   --enable-uxtheme --enable-dccache --enable-ownerdrawn --enable-artstd
   --disable-accessibility --enable-regkey --enable-treectrl --enable-radiobtn
+  --enable-ole --enable-dataobj
 )
 wx_cflags=-O1
 compiler="${host}-g++-posix"

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in the project's own Wine prefix, created
 # on first use under the user's cache; the tests' emulator.
-#   KLIKOMAT_WINE_DESKTOP=WIDTHxHEIGHT  runs it in a second prefix whose
-#     programs share one virtual desktop window of that size, so that stacking
-#     and focus are Wine's own and need no window manager;
-#   KLIKOMAT_WINE_XVFB=1  on a private Xvfb of the desktop's size, stopping the
-#     prefix's programs afterwards (runs take turns: one display at a time);
+#   KLIKOMAT_WINE_DESKTOP=WIDTHxHEIGHT  runs it on a private Xvfb of that size,
+#     in a second prefix whose programs share one virtual desktop window, so
+#     that stacking and focus are Wine's own and need no window manager; the
+#     prefix's programs are stopped afterwards (runs take turns: one display
+#     at a time);
 #   KLIKOMAT_WINE_CONSOLE=1  with a console (a pseudo-terminal), so that
 #     Ctrl-C events can be sent.
 # "wine_run.sh --prepare" only creates the prefixes (both, for the desktop's
@@ -73,7 +73,7 @@ if [ "${KLIKOMAT_WINE_CONSOLE:-}" = 1 ]; then
   exit "$status"
 fi
 
-if [ "${KLIKOMAT_WINE_XVFB:-}" != 1 ]; then
+if [ -z "${KLIKOMAT_WINE_DESKTOP:-}" ]; then
   exec "${command[@]}"
 fi
 
@@ -81,7 +81,7 @@ fi
 exec 8>"$prefix.lock"
 flock 8
 display_file=$(mktemp)
-Xvfb -displayfd 1 -screen 0 "${KLIKOMAT_WINE_DESKTOP:-1024x768}x24" -nolisten tcp >"$display_file" 2>/dev/null &
+Xvfb -displayfd 1 -screen 0 "${KLIKOMAT_WINE_DESKTOP}x24" -nolisten tcp >"$display_file" 2>/dev/null &
 xvfb=$!
 stop() {
   wineserver -k 2>/dev/null || true

@@ -1,6 +1,8 @@
 // A window that logs every mouse button press and release it receives, one
-// line each ("down left 140 150", screen pixels), to a file the tests read
-// while it runs. Usage: click_target LOG_FILE X Y WIDTH HEIGHT. The first line
+// line each, to a file the tests read while it runs: "down left 140 150" (the
+// press and where it landed, in screen pixels), "up left". A release carries
+// no position: it belongs to the press before it, and under Wine its
+// position can be one the X pointer held a moment earlier. Usage: click_target LOG_FILE X Y WIDTH HEIGHT. The first line
 // is "ready", written once the window is on screen.
 #include <windows.h>
 #include <windowsx.h>
@@ -18,7 +20,7 @@ void Log(const std::string& line) {
     WriteFile(g_log, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-void LogButton(HWND window, const char* what, const char* button, LPARAM lParam) {
+void LogPress(HWND window, const char* what, const char* button, LPARAM lParam) {
     POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ClientToScreen(window, &point);
     Log(std::string(what) + " " + button + " " + std::to_string(point.x) + " " + std::to_string(point.y));
@@ -26,12 +28,12 @@ void LogButton(HWND window, const char* what, const char* button, LPARAM lParam)
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_LBUTTONDOWN: LogButton(window, "down", "left", lParam); return 0;
-    case WM_LBUTTONUP: LogButton(window, "up", "left", lParam); return 0;
-    case WM_RBUTTONDOWN: LogButton(window, "down", "right", lParam); return 0;
-    case WM_RBUTTONUP: LogButton(window, "up", "right", lParam); return 0;
-    case WM_LBUTTONDBLCLK: LogButton(window, "double", "left", lParam); return 0;
-    case WM_RBUTTONDBLCLK: LogButton(window, "double", "right", lParam); return 0;
+    case WM_LBUTTONDOWN: LogPress(window, "down", "left", lParam); return 0;
+    case WM_RBUTTONDOWN: LogPress(window, "down", "right", lParam); return 0;
+    case WM_LBUTTONDBLCLK: LogPress(window, "double", "left", lParam); return 0;
+    case WM_RBUTTONDBLCLK: LogPress(window, "double", "right", lParam); return 0;
+    case WM_LBUTTONUP: Log("up left"); return 0;
+    case WM_RBUTTONUP: Log("up right"); return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }

@@ -219,8 +219,7 @@ TEST(WindowsEndToEnd, PlayClicksTheTargetAtTheTaughtPixelsWithTheRightButtonAndC
     EXPECT_EQ(klikomat.Out(), "Executing event: 1\r\nExecuting event: 2\r\n");
 
     const std::vector<std::string> expected = {
-        "down right 140 150", "up right 140 150", "down right 140 150",
-        "up right 140 150",   "down left 60 210", "up left 60 210",
+        "down right 140 150", "up right", "down right 140 150", "up right", "down left 60 210", "up left",
     };
     EXPECT_EQ(target.WaitForPresses(expected.size()), expected);
 }
@@ -254,9 +253,61 @@ TEST(WindowsEndToEnd, WindowTeachesAPositionSavesTheProgramAndRunsIt) {
 
     // Start: the first tick clicks the target where it was taught.
     ClickControl(Control(window, IDC_START));
-    const std::vector<std::string> expected = {"down left 150 162", "up left 150 162"};
+    const std::vector<std::string> expected = {"down left 150 162", "up left"};
     EXPECT_EQ(target.WaitForPresses(expected.size()), expected);
     EXPECT_EQ(TextOf(Control(window, IDC_STATUS)), "Executing event: 1");
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(klikomat.Wait(20s), 0);
+}
+
+TEST(WindowsEndToEnd, TheWindowMenuEndsWithTheAboutEntry) {
+    Win32Process klikomat({BesideThisExecutable("Klikomat.exe")});
+    HWND window = WaitForWindow(klikomat.Id(), L"Klikomat 1.0");
+    ASSERT_NE(window, nullptr) << "the main window did not open";
+
+    // Alt+Space opens the window menu on its first entry; Up wraps round to
+    // the last one, "&About Klikomat 1.0" (its letter is not unique: Wine has
+    // an "&About Wine" entry of its own).
+    SetForegroundWindow(window);
+    std::this_thread::sleep_for(200ms);
+    SendKey(VK_MENU, true);
+    PressKey(VK_SPACE);
+    SendKey(VK_MENU, false);
+    std::this_thread::sleep_for(300ms);
+    PressKey(VK_UP);
+    PressKey(VK_RETURN);
+    HWND about = WaitForWindow(klikomat.Id(), L"About Klikomat 1.0");
+    ASSERT_NE(about, nullptr) << "the About box did not open";
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(about); }, 10s));
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(klikomat.Wait(20s), 0);
+}
+
+// With the option on, every event shown puts the window on top and activates
+// it again, also when the user has gone to another window meanwhile.
+TEST(WindowsEndToEnd, AlwaysOnTopIsAppliedAgainAtEveryEventShown) {
+    TempDir dir;
+    ClickTarget target(dir);
+    // A move alone, every 3 seconds, onto the target: it clicks nothing.
+    const std::string program = testing::WriteProgramFile(dir, {{1, 90, 90, 1, 3, 4}}, 1);
+    Win32Process klikomat({BesideThisExecutable("Klikomat.exe"), program});
+    HWND window = WaitForWindow(klikomat.Id(), L"Klikomat 1.0");
+    ASSERT_NE(window, nullptr) << "the main window did not open";
+    ASSERT_TRUE(WaitFor([&] { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }, 10s));
+
+    ClickControl(Control(window, IDC_START));
+    ASSERT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_STATUS)) == "Executing event: 1"; }, 5s));
+    // The user clicks the other window, which comes to the front...
+    ClickAt(90, 90);
+    const HWND targetWindow = FindWindowW(L"KlikomatClickTarget", nullptr);
+    EXPECT_EQ(GetForegroundWindow(), targetWindow);
+    EXPECT_EQ(target.Presses().size(), 2u);
+    // ...until the next event is shown.
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == window; }, 6s));
+    EXPECT_NE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
 
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(klikomat.Wait(20s), 0);
