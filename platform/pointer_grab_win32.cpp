@@ -47,9 +47,9 @@ bool PointerGrab::Take(wxWindow* window) {
     return true;
 }
 
-// Let go while the press that ended the grab is held, the release would go to
-// the window under the pointer, a release with no press before it: the
-// capture is kept until that release has come here.
+// While the press that ended the grab is still held, the capture stays until
+// its release has come here: let go at once, the release would reach the
+// window under the pointer, a release with no press before it.
 void PointerGrab::Release() {
     if (Held()) {
         if (PrimaryButtonDown()) {
