@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   g++-mingw-w64-x86-64-posix wine wine64 zip dpkg-dev
-  xvfb xauth openbox
+  cmake make googletest imagemagick xvfb xauth
 )
 
 missing=()
@@ -71,7 +71,6 @@ if ! apt-cache showsrc "$wx_source_package" 2>/dev/null | grep -q '^Version:'; t
   add_source_entries
 fi
 wx_version=$(apt-cache showsrc "$wx_source_package" | sed -n 's/^Version: //p' | sort -V | tail -n 1)
-echo "wx source version: $wx_version"
 
 # Only what the window uses: a static, non-debug-info wxMSW with menus, the
 # common dialogs it opens (the file dialog's code needs the tree control and
