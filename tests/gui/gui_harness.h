@@ -38,6 +38,11 @@ public:
         m_windowManager = std::make_unique<WindowManager>(m_server->display());
         setenv("GDK_BACKEND", "x11", 1);
         setenv("NO_AT_BRIDGE", "1", 1);
+        // No session bus: one started on demand for this display dies with
+        // the X server at the end, and GLib then ends the process with
+        // SIGTERM. Settings stay in memory instead of dconf.
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        setenv("GSETTINGS_BACKEND", "memory", 1);
         static char name[] = "gui_tests";
         static char* argv[] = {name, nullptr};
         int argc = 1;
