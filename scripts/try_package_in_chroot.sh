@@ -13,8 +13,8 @@
 # line changes or after a week. Each run installs the package with apt on a
 # throw-away overlay of the two, so the kept layers stay as they were made.
 # --fresh skips the dependency layer: apt then fetches and installs every
-# dependency during the run. Downloaded packages are kept in the cache. Needs
-# root and the Debian archive.
+# dependency during the run. Downloaded packages are kept in the cache; runs
+# sharing a cache take turns. Needs root and the Debian archive.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -47,6 +47,9 @@ suite=$VERSION_CODENAME
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/klikomat/chroot-$suite-$(dpkg --print-architecture)
 base=$cache/base
 mkdir -p "$cache/archives" "$cache/debootstrap"
+# One run at a time per cache: runs share the kept downloads and apt's lock on them.
+exec 9>"$cache/lock"
+flock 9
 app_id=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./usr/share/applications/\(.*\)\.desktop$|\1|p')
 depends=$(dpkg-deb -f "$deb" Depends)
 # What the checks run: gtk-launch, xdg-mime and the helpers it calls.
@@ -132,8 +135,19 @@ make_layer() {
   mv "$layer.new" "$layer"
 }
 
+# The run's changes stay in memory: half a gigabyte with --fresh, gone at once.
 work=$(mktemp -d /tmp/klikomat-chroot.XXXXXX)
-trap 'kill ${klikomat_pid:-} ${VIRTUAL_DISPLAY_PIDS:-} 2>/dev/null; umount -R "$work/root" 2>/dev/null; rm -rf "$work"' EXIT
+mount -t tmpfs -o size=4g tmpfs "$work"
+cleanup() {
+  kill ${klikomat_pid:-} ${VIRTUAL_DISPLAY_PIDS:-} 2>/dev/null || true
+  for _ in $(seq 50); do
+    [ -n "${klikomat_pid:-}" ] && kill -0 "$klikomat_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  umount -R "$work" 2>/dev/null || umount -lR "$work"
+  rmdir "$work"
+}
+trap cleanup EXIT
 
 [ -d "$base" ] || make_base
 if [ $fresh = 1 ]; then
@@ -178,7 +192,7 @@ handler=$(xdg_mime default application/x-klikomat)
 step "gtk-launch $app_id /tmp/clicks.klk on a virtual display"
 . "$here/virtual_display.sh"
 start_virtual_display 1024x768x24
-trap 'kill ${klikomat_pid:-} ${VIRTUAL_DISPLAY_PIDS:-} 2>/dev/null; umount -R "$work/root" 2>/dev/null; rm -rf "$work"' EXIT
+trap cleanup EXIT
 in_root env DISPLAY="$DISPLAY" XDG_DATA_DIRS=/usr/share NO_AT_BRIDGE=1 gtk-launch "$app_id" /tmp/clicks.klk \
   >"$work/launch.log" 2>&1 || { cat "$work/launch.log" >&2; exit 1; }
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Klikomat 1\.0$' | head -n1) || true

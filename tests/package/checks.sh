@@ -169,6 +169,10 @@ lintian)
   ;;
 
 chroot)
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Skipped: making and entering a chroot needs root."
+    exit 77
+  fi
   "$source_dir/scripts/try_package_in_chroot.sh" "$(the_deb)"
   ;;
 
