@@ -336,7 +336,7 @@ TEST_F(MainWindowTest, ARunGoesOnWhileABoxIsOpen) {
         pressesWhenOpened = Presses(target);
         closer = std::thread([] {
             std::this_thread::sleep_for(std::chrono::milliseconds(2600));
-            std::system("xdotool key Return");
+            EXPECT_EQ(std::system("xdotool key Return"), 0);
         });
     });
     // Counted from inside the box's own loop, shortly before it closes.
