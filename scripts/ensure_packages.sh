@@ -9,6 +9,7 @@ packages=(
   libx11-dev libxtst-dev
   libwxgtk3.2-dev libgtk-3-dev
   xvfb xauth x11-utils openbox xdotool imagemagick xdg-utils
+  libwayland-dev wayland-protocols sway weston
 )
 
 missing=()
