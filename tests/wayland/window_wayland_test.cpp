@@ -23,6 +23,7 @@
 #include "res/resource_ids.h"
 #include "tests/support/child_process.h"
 #include "tests/support/wayland_compositor.h"
+#include "tests/support/wayland_keyboard.h"
 #include "ui/automation_dlg.h"
 
 namespace klikomat {
@@ -198,6 +199,29 @@ INSTANTIATE_TEST_SUITE_P(Points, TeachingOnSway,
                                            TeachCase{"SecondOutputAtScale2", 1300, 101},
                                            TeachCase{"LastPixel", 1535, 383}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Esc gives up teaching: the covers go, the event stays as it was, and the
+// next click reaches the program below.
+TEST_F(WindowOnSway, EscapeGivesUpTeaching) {
+    testing::WaylandKeyboard keyboard;
+    Recorder recorder;
+    m_program.SelectEvent(4);
+    m_window->ShowEvent(4);
+    Press(IDC_SET_POSITION);
+    ASSERT_EQ(m_program.capturing, 1);
+    MoveTo(600, 300);
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == "600, 300"; })) << Text(IDC_CURRENT_POS);
+
+    keyboard.Type(1);  // Esc
+    ASSERT_TRUE(PumpUntil([&] { return m_program.capturing == 0; }));
+    EXPECT_EQ(m_program.eventEnabled[4], 0);
+    EXPECT_EQ(m_program.eventX[4], 0);
+    EXPECT_EQ(m_program.eventAction[4], 4);
+    Click();
+    EXPECT_TRUE(PumpUntil([&] { return recorder.Buttons().find("press 1 600 300") != std::string::npos; }))
+        << recorder.Buttons();
+    EXPECT_EQ(m_program.eventEnabled[4], 0);
+}
 
 // A run of the window ends with Klikomat --stop of the same session.
 TEST_F(WindowOnSway, StopRequestEndsTheRun) {
