@@ -12,6 +12,7 @@ packages=(
   librsvg2-bin
   desktop-file-utils appstream man-db bsdextrautils shared-mime-info libglib2.0-bin
   dpkg-dev lintian debootstrap
+  libwayland-dev wayland-protocols sway weston
 )
 
 missing=()
