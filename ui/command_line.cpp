@@ -18,7 +18,8 @@ bool ParseScreen(const std::string& text, ScreenSize& screen) {
     long width = 0;
     long height = 0;
     if (!ParseCount(text.substr(0, cross), width) || !ParseCount(text.substr(cross + 1), height)) return false;
-    if (width > 1000000 || height > 1000000) return false;
+    // A side of 0 would scale every position to 0.
+    if (width < 1 || height < 1 || width > 1000000 || height > 1000000) return false;
     screen = {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
     return true;
 }
@@ -34,13 +35,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         line.mode = mode;
     };
 
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         auto value = [&]() -> const std::string& {
             if (i + 1 >= arguments.size()) throw UsageError{"option " + argument + " needs an argument"};
             return arguments[++i];
         };
-        if (argument == "--help" || argument == "-h") {
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            // A program to open in the window; after "--" even one named "-...".
+            if (modeGiven || !line.file.empty()) throw UsageError{"unexpected argument " + argument};
+            line.file = argument;
+        } else if (argument == "--help" || argument == "-h") {
             setMode(CommandLine::Mode::Help, argument);
         } else if (argument == "--version") {
             setMode(CommandLine::Mode::Version, argument);
@@ -64,12 +72,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 throw UsageError{"--screen needs WIDTHxHEIGHT, such as 1024x768, not '" + text + "'"};
             }
             line.screenGiven = true;
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            throw UsageError{"unknown option " + argument};
-        } else if (!modeGiven && line.file.empty()) {
-            line.file = argument;  // a program to open in the window
         } else {
-            throw UsageError{"unexpected argument " + argument};
+            throw UsageError{"unknown option " + argument};
         }
     }
 
@@ -82,7 +86,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText(const std::string& programName) {
-    return "Usage: " + programName + " [FILE.klk]\n"
+    return "Usage: " + programName + " [--] [FILE.klk]\n"
            "       " + programName + " --dump FILE\n"
            "       " + programName + " --dry-run FILE [--ticks N] [--screen WIDTHxHEIGHT]\n"
            "       " + programName + " --play FILE [--ticks N]\n"
@@ -96,7 +100,8 @@ std::string UsageText(const std::string& programName) {
            "  --ticks N         stop after N timer ticks (dry run default: 20)\n"
            "  --screen WxH      virtual screen size for --dry-run (default: 1024x768)\n"
            "  --help            print this help\n"
-           "  --version         print the version\n";
+           "  --version         print the version\n"
+           "  --                end of the options: a FILE after it may start with -\n";
 }
 
 }  // namespace klikomat
