@@ -49,7 +49,7 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
     EventProgram& program = TheEventProgram();
     if (!LoadIntoResetProgram(line.file, program, err)) return kExitFailure;
 
-    std::unique_ptr<MouseInput> desktop;
+    std::unique_ptr<DesktopInput> desktop;
     try {
         desktop = OpenDesktopInput();
     } catch (const DesktopUnavailable& error) {
@@ -61,6 +61,8 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
     program.screenHeight = screen.height;
 
     StopSignals signals;
+    // Waits of up to a day: the display going away must end them at once.
+    signals.WatchConnection(desktop->ConnectionDescriptor(), [&desktop] { return desktop->DisplayStillThere(); });
     StoppableInput input(*desktop, signals);
     // Idling as the window does before Start: the first event comes at the first tick.
     MonotonicTimer timer(kIdleTickMs);
@@ -73,6 +75,10 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
         timer.TakeTick();
         scheduler.OnTick();
         if (input.Stopping() || program.stopped != 0) break;
+    }
+    if (signals.ConnectionLost()) {
+        err << kDisplayLostMessage << '\n';
+        return kExitFailure;
     }
     if (signals.Requested()) {
         input.ReleaseHeldButtons();
