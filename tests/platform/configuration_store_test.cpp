@@ -138,8 +138,11 @@ struct ChildResult {
 
 // Runs body in a child process as who, cut off after kChildSeconds so that a
 // hang fails the test instead of holding it. body writes the message of what it
-// did ("" when it succeeded) and the failures its checks found.
-ChildResult InChild(Who who, const std::function<void(std::string& message, Checks& checks, const std::function<void()>& becomeUser)>& body) {
+// did ("" when it succeeded) and the failures its checks found, and calls
+// becomeUser between setting files up and acting on them.
+using ChildBody = std::function<void(std::string& message, Checks& checks, const std::function<void()>& becomeUser)>;
+
+ChildResult InChild(Who who, const ChildBody& body) {
     ChildResult result;
     const bool root = ::geteuid() == 0;
     if (who != Who::Self && !root) {
@@ -168,8 +171,7 @@ ChildResult InChild(Who who, const std::function<void(std::string& message, Chec
         Checks checks;
         body(message, checks, becomeUser);
         const std::string report = message + '\0' + checks.failures();
-        if (::write(channel[1], report.data(), report.size())) {
-        }
+        [[maybe_unused]] const ssize_t written = ::write(channel[1], report.data(), report.size());
         _exit(0);
     }
     ::close(channel[1]);
