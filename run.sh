@@ -5,13 +5,15 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/ensure_packages.sh
-scripts/build.sh
+# Only the program: ./test.sh builds the tests.
+scripts/build.sh --target Klikomat
 
+. scripts/virtual_display.sh
+settings_in_memory_without_session_bus
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec build/Klikomat "$@"
 fi
 
-. scripts/virtual_display.sh
 start_virtual_display
 build/Klikomat "$@" &
 klikomat=$!

@@ -105,7 +105,7 @@ BackendChoice ChooseDesktopBackend(const SessionFacts& facts, std::optional<Desk
     return {DesktopBackend::X11, "neither WAYLAND_DISPLAY nor DISPLAY is set; X11 is tried as the default."};
 }
 
-std::unique_ptr<MouseInput> OpenDesktopInput(DesktopBackend backend, PointerSightings* sightings) {
+std::unique_ptr<DesktopInput> OpenDesktopInput(DesktopBackend backend, PointerSightings* sightings) {
     switch (backend) {
     case DesktopBackend::X11:
         return OpenX11DesktopInput();
@@ -117,7 +117,7 @@ std::unique_ptr<MouseInput> OpenDesktopInput(DesktopBackend backend, PointerSigh
     throw DesktopUnavailable("Klikomat: the portal backend (--backend portal) is not available in this build.");
 }
 
-std::unique_ptr<MouseInput> OpenDesktopInput() {
+std::unique_ptr<DesktopInput> OpenDesktopInput() {
     const BackendChoice choice = ChooseDesktopBackend(ProbeSession(), std::nullopt);
     if (!choice.backend) throw DesktopUnavailable(choice.reason);
     return OpenDesktopInput(*choice.backend);

@@ -46,6 +46,6 @@ struct BackendChoice {
 BackendChoice ChooseDesktopBackend(const SessionFacts& facts, std::optional<DesktopBackend> requested);
 
 // Opens the chosen backend's input. Throws DesktopUnavailable.
-std::unique_ptr<MouseInput> OpenDesktopInput(DesktopBackend backend, PointerSightings* sightings = nullptr);
+std::unique_ptr<DesktopInput> OpenDesktopInput(DesktopBackend backend, PointerSightings* sightings = nullptr);
 
 }  // namespace klikomat

@@ -28,7 +28,7 @@ std::uint32_t NowMs() {
 // virtual pointer device that lives as long as this object: creating and
 // destroying devices makes the seat drop and regain its pointer, and every
 // client with it.
-class WlrootsDesktopInput final : public MouseInput {
+class WlrootsDesktopInput final : public DesktopInput {
 public:
     WlrootsDesktopInput(std::unique_ptr<WaylandGlobals> wayland, PointerSightings* sightings)
         : m_wayland(std::move(wayland)), m_sightings(sightings) {
@@ -96,6 +96,10 @@ public:
         return {layout.width, layout.height};
     }
 
+    int ConnectionDescriptor() const override { return wl_display_get_fd(m_wayland->display()); }
+
+    bool DisplayStillThere() override { return m_wayland->DispatchWaiting(); }
+
 private:
     void Button(std::uint32_t button, wl_pointer_button_state state) {
         zwlr_virtual_pointer_v1_button(m_pointer, NowMs(), button, state);
@@ -117,7 +121,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MouseInput> OpenWlrootsDesktopInput(PointerSightings* sightings) {
+std::unique_ptr<DesktopInput> OpenWlrootsDesktopInput(PointerSightings* sightings) {
     auto wayland = WaylandGlobals::Connect();
     if (!wayland) {
         const char* name = std::getenv("WAYLAND_DISPLAY");

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <utility>
 
 namespace klikomat {
 
@@ -56,10 +57,15 @@ StopSignals::~StopSignals() {
 
 bool StopSignals::Requested() const { return g_stopRequested != 0; }
 
+void StopSignals::WatchConnection(int descriptor, std::function<bool()> stillThere) {
+    m_descriptor = descriptor;
+    m_stillThere = std::move(stillThere);
+}
+
 bool StopSignals::WaitUntil(std::chrono::steady_clock::time_point deadline) {
     using namespace std::chrono;
     for (;;) {
-        if (g_stopRequested) return false;
+        if (g_stopRequested || m_connectionLost) return false;
         const auto left = duration_cast<nanoseconds>(deadline - steady_clock::now());
         // The kernel lets a select timeout run late by about 0.1% of its length
         // (a millisecond in a second): wait short of a far deadline first, then
@@ -68,7 +74,19 @@ bool StopSignals::WaitUntil(std::chrono::steady_clock::time_point deadline) {
         const auto wait = left <= nanoseconds(0) ? nanoseconds(0) : left > 1ms ? left - left / 256 : left;
         const timespec timeout{static_cast<std::time_t>(wait.count() / 1'000'000'000),
                                static_cast<long>(wait.count() % 1'000'000'000)};
-        const int result = pselect(0, nullptr, nullptr, nullptr, &timeout, &g_waitMask);
+        fd_set readable;
+        FD_ZERO(&readable);
+        if (m_descriptor >= 0) FD_SET(m_descriptor, &readable);
+        const int result = pselect(m_descriptor + 1, m_descriptor >= 0 ? &readable : nullptr, nullptr, nullptr,
+                                   &timeout, &g_waitMask);
+        if (result > 0) {
+            if (!m_stillThere()) {
+                m_connectionLost = true;
+            } else if (steady_clock::now() >= deadline) {
+                return g_stopRequested == 0;
+            }
+            continue;
+        }
         if (result == 0 && wait >= left) return g_stopRequested == 0;  // the deadline has passed
         // An error other than a signal (none is expected) must not become a busy loop.
         if (result < 0 && errno != EINTR) return g_stopRequested == 0;

@@ -10,6 +10,7 @@
 
 #include "model/configuration_file.h"
 #include "model/decimal_text.h"
+#include "platform/configuration_store.h"
 #include "platform/dialog_layout_wx.h"
 #include "platform/help_launcher_wx.h"
 #include "platform/menu_bar_wx.h"
@@ -36,18 +37,6 @@ constexpr int kEditingControls[] = {
 
 std::string TextOf(const wxTextCtrl* box) {
     return box->GetValue().ToStdString();
-}
-
-std::string FileErrorText(const ConfigurationFileError& error) {
-    switch (error.kind()) {
-    case ConfigurationFileError::Kind::CannotOpen:
-        return "Cannot open " + error.path() + ": " + error.reason() + ".";
-    case ConfigurationFileError::Kind::ReadFailed:
-        return "An unknown error occurred while accessing " + error.path() + ".";
-    case ConfigurationFileError::Kind::WriteFailed:
-        return "Disk full while accessing " + error.path() + ".";
-    }
-    return error.what();
 }
 
 }  // namespace
@@ -308,7 +297,7 @@ bool CAutomationDlg::LoadProgram(const std::string& path) {
         LoadConfigurationFile(path, m_program);
         return true;
     } catch (const ConfigurationFileError& error) {
-        ShowMessageBox(this, FileErrorText(error), MessageIcon::Stop);
+        ShowMessageBox(this, error.message(), MessageIcon::Stop);
         return false;
     }
 }
@@ -332,7 +321,7 @@ void CAutomationDlg::OnSaveConfig() {
     try {
         SaveConfigurationFile(m_program, dialog.GetPath().ToStdString());
     } catch (const ConfigurationFileError& error) {
-        ShowMessageBox(this, FileErrorText(error), MessageIcon::Stop);
+        ShowMessageBox(this, error.message(), MessageIcon::Stop);
     }
 }
 

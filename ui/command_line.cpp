@@ -18,7 +18,8 @@ bool ParseScreen(const std::string& text, ScreenSize& screen) {
     long width = 0;
     long height = 0;
     if (!ParseCount(text.substr(0, cross), width) || !ParseCount(text.substr(cross + 1), height)) return false;
-    if (width > 1000000 || height > 1000000) return false;
+    // A side of 0 would scale every position to 0.
+    if (width < 1 || height < 1 || width > 1000000 || height > 1000000) return false;
     screen = {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
     return true;
 }
@@ -34,13 +35,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         line.mode = mode;
     };
 
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         auto value = [&]() -> const std::string& {
             if (i + 1 >= arguments.size()) throw UsageError{"option " + argument + " needs an argument"};
             return arguments[++i];
         };
-        if (argument == "--help" || argument == "-h") {
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            // A program to open in the window; after "--" even one named "-...".
+            if (modeGiven || !line.file.empty()) throw UsageError{"unexpected argument " + argument};
+            line.file = argument;
+        } else if (argument == "--help" || argument == "-h") {
             setMode(CommandLine::Mode::Help, argument);
         } else if (argument == "--version") {
             setMode(CommandLine::Mode::Version, argument);
@@ -74,12 +82,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 throw UsageError{"--backend needs x11, wlroots or portal, not '" + name + "'"};
             }
             line.backend = name;
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            throw UsageError{"unknown option " + argument};
-        } else if (!modeGiven && line.file.empty()) {
-            line.file = argument;  // a program to open in the window
         } else {
-            throw UsageError{"unexpected argument " + argument};
+            throw UsageError{"unknown option " + argument};
         }
     }
 
@@ -97,7 +101,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText(const std::string& programName) {
-    return "Usage: " + programName + " [FILE.klk] [--backend NAME]\n"
+    return "Usage: " + programName + " [--backend NAME] [--] [FILE.klk]\n"
            "       " + programName + " --dump FILE\n"
            "       " + programName + " --dry-run FILE [--ticks N] [--screen WIDTHxHEIGHT]\n"
            "       " + programName + " --play FILE [--ticks N] [--backend NAME]\n"
@@ -118,7 +122,8 @@ std::string UsageText(const std::string& programName) {
            "  --backend-info    print which backend this session gets, and why\n"
            "  --stop            stop the run of the Klikomat of this user and session\n"
            "  --help            print this help\n"
-           "  --version         print the version\n";
+           "  --version         print the version\n"
+           "  --                end of the options: a FILE after it may start with -\n";
 }
 
 }  // namespace klikomat

@@ -53,7 +53,7 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
 
     const std::optional<DesktopBackend> backend = ChooseBackend(line, err);
     if (!backend) return kExitFailure;
-    std::unique_ptr<MouseInput> desktop;
+    std::unique_ptr<DesktopInput> desktop;
     try {
         desktop = OpenDesktopInput(*backend);
     } catch (const DesktopUnavailable& error) {
@@ -67,6 +67,8 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
     StopSignals signals;
     // Klikomat --stop arrives as one more stop signal.
     StopRequestsAsSignal stopRequests;
+    // Waits of up to a day: the display going away must end them at once.
+    signals.WatchConnection(desktop->ConnectionDescriptor(), [&desktop] { return desktop->DisplayStillThere(); });
     StoppableInput input(*desktop, signals);
     // Idling as the window does before Start: the first event comes at the first tick.
     MonotonicTimer timer(kIdleTickMs);
@@ -79,6 +81,10 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
         timer.TakeTick();
         scheduler.OnTick();
         if (input.Stopping() || program.stopped != 0) break;
+    }
+    if (signals.ConnectionLost()) {
+        err << kDisplayLostMessage << '\n';
+        return kExitFailure;
     }
     if (signals.Requested()) {
         input.ReleaseHeldButtons();

@@ -158,6 +158,49 @@ INSTANTIATE_TEST_SUITE_P(Signals, PlayerStop,
                                            StopCase{"SigtermInsideRightDoubleClick", SIGTERM, kRightDoubleClick, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The X server going away in the middle of a day-long wait ends the player at
+// once with status 1, not at the next event a day later.
+TEST(Player, LosingTheDisplayDuringALongWaitEndsWithOne) {
+    TempDir dir;
+    XvfbServer server(1024, 768);
+    ChildProcess player(Play(WriteProgram(dir, {{5, 300, 200, 1, 86400, kLeftClick}})),
+                        {{"DISPLAY", server.display()}});
+    ASSERT_TRUE(player.WaitForOutput("Executing event: 5\n", 30s)) << player.err;
+    server.Stop();
+    ASSERT_EQ(player.Wait(30s), 1) << player.err;
+    EXPECT_EQ(player.err, "Klikomat: lost the display\n");
+    EXPECT_EQ(player.out, "Executing event: 5\n");
+}
+
+// What every client is sent (a keyboard mapping change) is taken in during
+// the wait, which goes on until the player is stopped.
+TEST(Player, WhatTheDisplaySendsDoesNotEndTheWait) {
+    TempDir dir;
+    XvfbServer server(1024, 768);
+    ChildProcess player(Play(WriteProgram(dir, {{5, 300, 200, 1, 86400, kLeftClick}})),
+                        {{"DISPLAY", server.display()}});
+    ASSERT_TRUE(player.WaitForOutput("Executing event: 5\n", 30s)) << player.err;
+
+    Display* display = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(display, nullptr);
+    int first = 0;
+    int last = 0;
+    XDisplayKeycodes(display, &first, &last);
+    int perCode = 0;
+    KeySym* keysyms = XGetKeyboardMapping(display, static_cast<KeyCode>(last), 1, &perCode);
+    // Set as it was: only the notice sent to every client matters.
+    XChangeKeyboardMapping(display, last, perCode, keysyms, 1);
+    XFree(keysyms);
+    XSync(display, False);
+    XCloseDisplay(display);
+
+    EXPECT_FALSE(player.Wait(500ms).has_value()) << player.err;
+    player.Signal(SIGINT);
+    ASSERT_EQ(player.Wait(30s), 0) << player.err;
+    EXPECT_EQ(player.out, "Executing event: 5\nEvent Execution Stopped\n");
+    EXPECT_EQ(player.err, "");
+}
+
 struct RefusalCase {
     const char* name;
     std::vector<Event> events;

@@ -274,6 +274,14 @@ TEST_F(MainWindowTest, AnUnopenableProgramOnTheCommandLineSaysWhyAndLeavesAnEmpt
     EXPECT_EQ(Text(IDC_EVENT_WAIT), "1");
 }
 
+TEST_F(MainWindowTest, AFileThatNeverEndsIsRefusedAtOnce) {
+    MessageCatcher messages;
+    m_window->OpenProgramFile("/dev/zero");
+    ASSERT_EQ(messages.seen().size(), 1u);
+    EXPECT_EQ(messages.seen()[0].text, "Cannot open /dev/zero: not a regular file.");
+    EXPECT_FALSE(WindowClosed());
+}
+
 TEST_F(MainWindowTest, F1WithoutAHelpPageSaysHelpFailed) {
     // The tests' executable has no page named after it beside it.
     MessageCatcher messages;

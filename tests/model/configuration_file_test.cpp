@@ -1,4 +1,5 @@
 #include "model/configuration_file.h"
+#include "platform/configuration_store.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -155,6 +156,60 @@ TEST(ConfigurationFile, AcceptsALineLongerThanTheReadBuffer) {
     EXPECT_EQ(program.eventY[1], 3);
 }
 
+// The reader goes through at most a few megabytes looking for its 496 lines, so
+// that no file holds the window for as long as it is long; what comes after the
+// last line is never read, however much of it there is.
+TEST(ConfigurationFile, ReadingStopsPastTheLimitBeforeTheLastLine) {
+    std::string program;
+    for (int line = 1; line <= kConfigurationLines; ++line) program += "7\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"one line longer than the limit", std::string(kReadLimitBytes + 1, '\0'), false},
+        {"the last line ending past the limit", std::string(kReadLimitBytes, ' ') + program, false},
+        {"exactly the limit", std::string(kReadLimitBytes - 2, ' ') + "5\n", true},
+        {"a program followed by more than the limit", program + std::string(2 * kReadLimitBytes, 'x'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("long.klk");
+        WriteBytes(path, c.bytes);
+        EventProgram program = ResetProgram();
+        program.eventX[1] = 99;
+        try {
+            LoadConfigurationFile(path, program);
+            EXPECT_TRUE(c.loads);
+            EXPECT_NE(program.eventX[1], 99);
+        } catch (const ConfigurationFileError& error) {
+            EXPECT_FALSE(c.loads);
+            EXPECT_EQ(error.kind(), ConfigurationFileError::Kind::TooLong);
+            EXPECT_EQ(error.message(), "Cannot read " + path + ": too long for a program file (more than 4 MB).");
+            EXPECT_EQ(program.eventX[1], 99);
+        }
+    }
+}
+
+// Every failure is told in a sentence that names the file.
+TEST(ConfigurationFile, MessagesNameTheFileAndTheCause) {
+    using Kind = ConfigurationFileError::Kind;
+    const struct {
+        ConfigurationFileError error;
+        const char* message;
+    } cases[] = {
+        {{Kind::CannotOpen, "/a/p.klk", EACCES}, "Cannot open /a/p.klk: Permission denied."},
+        {{Kind::CannotOpen, "/dev/zero", std::string("not a regular file")},
+         "Cannot open /dev/zero: not a regular file."},
+        {{Kind::ReadFailed, "/a/p.klk", EIO}, "An unknown error occurred while accessing /a/p.klk."},
+        {{Kind::WriteFailed, "/a/p.klk", ENOSPC}, "Disk full while accessing /a/p.klk."},
+        {{Kind::WriteFailed, "/a/p.klk", EBUSY}, "Cannot save /a/p.klk: Device or resource busy."},
+        {{Kind::WriteFailed, "/a/p.klk", 0}, "Cannot save /a/p.klk: Input/output error."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.error.message(), c.message);
+}
+
 TEST(ConfigurationFile, AMissingFileCannotBeOpenedAndChangesNothing) {
     TempDir dir;
     EventProgram program = ResetProgram();
@@ -171,16 +226,16 @@ TEST(ConfigurationFile, AMissingFileCannotBeOpenedAndChangesNothing) {
 }
 
 TEST(ConfigurationFile, AReadErrorLeavesTheTableAsItWas) {
-    // A directory opens for reading but fails at the first read.
-    TempDir dir;
+    // A process's memory opens as a regular file, but reading it at offset 0
+    // fails with an input error.
     EventProgram program = ResetProgram();
     program.eventX[1] = 99;
     program.eventWait[50] = 12;
     program.alwaysOnTop = 1;
     const EventProgram before = program;
     try {
-        LoadConfigurationFile(dir.path().string(), program);
-        FAIL() << "loading a directory succeeded";
+        LoadConfigurationFile("/proc/self/mem", program);
+        FAIL() << "loading /proc/self/mem succeeded";
     } catch (const ConfigurationFileError& error) {
         EXPECT_EQ(error.kind(), ConfigurationFileError::Kind::ReadFailed);
     }

@@ -50,6 +50,51 @@ TEST(StopSignals, WaitReachesItsDeadline) {
     }
 }
 
+struct ConnectionCase {
+    const char* name;
+    bool closes;  // the other end goes away, rather than sending a byte
+};
+
+class WatchedConnection : public ::testing::TestWithParam<ConnectionCase> {};
+
+// A wait takes in what arrives on the watched connection and goes on to its
+// deadline; it ends at once when the other end goes away, and so do the waits
+// after it.
+TEST_P(WatchedConnection, EndsTheWaitOnlyWhenGone) {
+    const ConnectionCase c = GetParam();
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    StopSignals signals;
+    int calls = 0;
+    signals.WatchConnection(ends[0], [&] {
+        ++calls;
+        char byte = 0;
+        return read(ends[0], &byte, 1) == 1;
+    });
+    std::thread other([&] {
+        std::this_thread::sleep_for(30ms);
+        if (c.closes) {
+            close(ends[1]);
+        } else {
+            EXPECT_EQ(write(ends[1], "x", 1), 1);
+        }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + (c.closes ? 3600s : 200ms);
+    EXPECT_EQ(signals.WaitUntil(deadline), !c.closes);
+    other.join();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(signals.ConnectionLost(), c.closes);
+    EXPECT_EQ(signals.WaitFor(0s), !c.closes);
+    EXPECT_FALSE(signals.Requested());
+    close(ends[0]);
+    if (!c.closes) close(ends[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WatchedConnection,
+                         ::testing::Values(ConnectionCase{"DataArrives", false},
+                                           ConnectionCase{"OtherEndCloses", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Leaving restores the signals' handling and mask as they were.
 TEST(StopSignals, RestoresThePreviousHandling) {
     const int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};

@@ -32,6 +32,27 @@ TEST(ParseCommandLine, AcceptsEachMode) {
     EXPECT_EQ(play.ticks, 0);
 }
 
+TEST(ParseCommandLine, DoubleDashEndsTheOptions) {
+    const struct {
+        std::vector<std::string> arguments;
+        Mode mode;
+        std::string file;
+    } cases[] = {
+        {{"--", "-odd.klk"}, Mode::Window, "-odd.klk"},
+        {{"--", "--help"}, Mode::Window, "--help"},
+        {{"--", "--"}, Mode::Window, "--"},
+        {{"--", "-"}, Mode::Window, "-"},
+        {{"--", "plain.klk"}, Mode::Window, "plain.klk"},
+        {{"--dump", "-odd.klk", "--"}, Mode::Dump, "-odd.klk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const CommandLine line = ParseCommandLine(c.arguments);
+        EXPECT_EQ(line.mode, c.mode);
+        EXPECT_EQ(line.file, c.file);
+    }
+}
+
 TEST(ParseCommandLine, RejectsWrongUse) {
     const std::vector<std::vector<std::string>> wrong = {
         {"--bogus"},
@@ -42,10 +63,16 @@ TEST(ParseCommandLine, RejectsWrongUse) {
         {"--dry-run", "a.klk", "--ticks", "12abc"},
         {"--dry-run", "a.klk", "--screen", "1024"},
         {"--dry-run", "a.klk", "--screen", "x768"},
+        {"--dry-run", "a.klk", "--screen", "0x0"},
+        {"--dry-run", "a.klk", "--screen", "0x768"},
+        {"--dry-run", "a.klk", "--screen", "1024x0"},
         {"--dump", "a.klk", "--ticks", "3"},
         {"--play", "a.klk", "--screen", "800x600"},
         {"--dump", "a.klk", "--play", "b.klk"},
         {"a.klk", "b.klk"},
+        {"--", "a.klk", "b.klk"},
+        {"--dump", "a.klk", "--", "-b.klk"},
+        {"--", "-a.klk", "--help"},
     };
     for (const auto& arguments : wrong) {
         std::string joined;

@@ -1,6 +1,7 @@
 #include "ui/headless_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -140,6 +141,30 @@ TEST(Executable, ReportsUsageAndFileErrorsWithTheirStatuses) {
     const Result directory = RunExecutable("--dry-run /");
     EXPECT_EQ(directory.status, 1);
     EXPECT_EQ(directory.err, "Klikomat: cannot read /: Is a directory\n");
+}
+
+// A file that never ends or a FIFO with no writer is refused at once by every
+// mode that loads; the time limit turns a hang into a failure.
+TEST(Executable, RefusesWhatIsNotARegularFileWithoutWaiting) {
+    TempDir dir;
+    const std::string fifo = dir.File("fifo.klk");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string arguments;
+        std::string file;
+    } cases[] = {
+        {"--dump /dev/zero", "/dev/zero"},
+        {"--dump " + fifo, fifo},
+        {"--dry-run /dev/zero", "/dev/zero"},
+        {"--play " + fifo, fifo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Result result = RunExecutable(c.arguments, "timeout 10 ");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "Klikomat: cannot read " + c.file + ": not a regular file\n");
+        EXPECT_EQ(result.out, "");
+    }
 }
 
 }  // namespace
