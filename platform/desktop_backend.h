@@ -8,6 +8,7 @@
 
 namespace klikomat {
 
+class DesktopInput;
 class PointerSightings;
 
 // The ways Klikomat can reach a desktop's pointer.

@@ -25,7 +25,7 @@ int RunWindow(int argc, char** argv, const CommandLine& line) {
     setenv("NO_AT_BRIDGE", "1", 0);
 
     auto sightings = *backend == DesktopBackend::X11 ? nullptr : std::make_unique<PointerSightings>();
-    std::unique_ptr<MouseInput> input;
+    std::unique_ptr<DesktopInput> input;
     try {
         input = OpenDesktopInput(*backend, sightings.get());
     } catch (const DesktopUnavailable& error) {
