@@ -132,6 +132,15 @@ void CAutomationDlg::BindControls() {
     }
     Bind(wxEVT_TIMER, &CAutomationDlg::OnTimer, this, kTimerId);
     Bind(wxEVT_CHAR_HOOK, &CAutomationDlg::OnCharHook, this);
+    // The key hook sees Esc and Enter even while a menu of the menu bar is open.
+    Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
+        ++m_openMenus;
+        event.Skip();
+    });
+    Bind(wxEVT_MENU_CLOSE, [this](wxMenuEvent& event) {
+        if (m_openMenus > 0) --m_openMenus;
+        event.Skip();
+    });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         // Closing while a position is being taught: let go of the pointer first.
         m_grab.Release();
@@ -238,7 +247,8 @@ void CAutomationDlg::OnAboutButton() {
 
 void CAutomationDlg::OnCharHook(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
-    if (event.HasAnyModifiers()) {
+    // An open menu takes Esc and Enter for itself.
+    if (event.HasAnyModifiers() || m_openMenus > 0) {
         event.Skip();
         return;
     }

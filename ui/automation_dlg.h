@@ -75,6 +75,7 @@ private:
     UpDownControl* m_spin = nullptr;
     PointerGrab m_grab;
     std::string m_shownCursorPosition;
+    int m_openMenus = 0;
 };
 
 }  // namespace klikomat

@@ -246,6 +246,59 @@ TEST_F(MainWindowTest, EscapeClosesTheWindow) {
     ExpectClosed();
 }
 
+// An open menu of the menu bar, opened by a click or by F10, takes Esc and
+// Enter for itself, with the focus on a button or in a text box; once no menu
+// is open, Esc closes the window again.
+TEST_F(MainWindowTest, EscapeAndEnterGoToAnOpenMenuNotToTheWindow) {
+    int openMenus = 0;
+    m_window->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        ++openMenus;
+        event.Skip();
+    });
+    m_window->Bind(wxEVT_MENU_CLOSE, [&](wxMenuEvent& event) {
+        --openMenus;
+        event.Skip();
+    });
+    const wxRect bar = m_window->GetMenuBar()->GetScreenRect();
+    const wxPoint fileMenu(bar.x + 15, bar.y + bar.height / 2);
+    struct Case {
+        const char* how;
+        bool byClick;
+        int focus;
+        int key;
+    };
+    const Case cases[] = {
+        {"click, Esc", true, IDC_START, WXK_ESCAPE},
+        {"F10, Esc", false, IDC_START, WXK_ESCAPE},
+        {"click, Enter in a text box", true, IDC_EVENT_X, WXK_RETURN},
+        {"F10, Enter in a text box", false, IDC_EVENT_X, WXK_RETURN},
+    };
+    for (const Case& c : cases) {
+        Control(c.focus)->SetFocus();
+        Pump(50);
+        if (c.byClick) {
+            ClickAt(fileMenu);
+        } else {
+            Key(WXK_F10);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return openMenus > 0; })) << c.how;
+        Pump(200);
+        Key(c.key);
+        Pump(200);
+        EXPECT_FALSE(WindowClosed()) << c.how;
+        if (WindowClosed()) {
+            m_closed = true;
+            return;
+        }
+        // Whatever the key did to the menu, none is open for the next case.
+        if (openMenus > 0) Key(WXK_ESCAPE);
+        ASSERT_TRUE(PumpUntil([&] { return openMenus == 0; })) << c.how;
+        EXPECT_FALSE(ShownModalDialog()) << c.how;
+    }
+    Key(WXK_ESCAPE);
+    ExpectClosed();
+}
+
 TEST_F(MainWindowTest, EnterOnAFocusedButtonPressesIt) {
     MessageCatcher messages;
     ASSERT_EQ(wxWindow::FindFocus(), Control(IDC_START));
