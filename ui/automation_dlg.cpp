@@ -176,7 +176,7 @@ void CAutomationDlg::OnEventNumberChange() {
     WriteTextRaisingChange(Box(IDC_EVENT_Y), FormatDecimal(m_program.eventY[n]));
     WriteTextRaisingChange(Box(IDC_EVENT_WAIT), FormatDecimal(m_program.eventWait[n]));
 
-    static_cast<wxCheckBox*>(m_panel->FindWindow(IDC_EVENT_ENABLED))->SetValue(m_program.eventEnabled[n] != 0);
+    ShowEnabledFlag();
     const int action = m_program.eventAction[n];
     static_cast<wxChoice*>(m_panel->FindWindow(IDC_EVENT_ACTION))
         ->SetSelection(action >= 0 && action < kMouseActionCount ? action : wxNOT_FOUND);
@@ -210,6 +210,14 @@ void CAutomationDlg::OnActionSelChange() {
 
 void CAutomationDlg::OnEnabledClicked() {
     m_program.ToggleEventEnabled();
+    // The box has toggled its own mark; a flag other than 0 and 1 (from a file)
+    // showed checked and is now 1, so the mark must follow the flag instead.
+    ShowEnabledFlag();
+}
+
+void CAutomationDlg::ShowEnabledFlag() {
+    static_cast<wxCheckBox*>(m_panel->FindWindow(IDC_EVENT_ENABLED))
+        ->SetValue(m_program.eventEnabled[m_program.currentEvent] != 0);
 }
 
 void CAutomationDlg::OnSetPosition() {

@@ -61,6 +61,7 @@ private:
     void OnAbout();
 
     void ApplyAlwaysOnTop();
+    void ShowEnabledFlag();
     bool LoadProgram(const std::string& path);
     void BindControls();
     void BindMenuCommands();

@@ -145,6 +145,23 @@ TEST_F(MainWindowTest, TheCheckBoxAndActionListStoreIntoTheEvent) {
     EXPECT_EQ(m_program.eventAction[1], 0);
 }
 
+// A flag other than 0 and 1 comes only from a file; it shows checked, and a
+// click makes it 1, which the box then shows.
+TEST_F(MainWindowTest, TheCheckBoxShowsTheFlagAClickLeavesEvenFromAFlagOfTwo) {
+    TempDir dir;
+    const std::string path = dir.File("flag2.klk");
+    WriteBytes(path, "10\n20\n2\n5\n0\n");
+    m_window->OpenProgramFile(path);
+    ASSERT_EQ(m_program.eventEnabled[1], 2);
+    EXPECT_TRUE(Control<wxCheckBox>(IDC_EVENT_ENABLED)->GetValue());
+
+    for (int expected : {1, 0, 1}) {
+        Click(Control(IDC_EVENT_ENABLED));
+        EXPECT_EQ(m_program.eventEnabled[1], expected);
+        EXPECT_EQ(Control<wxCheckBox>(IDC_EVENT_ENABLED)->GetValue(), expected != 0) << "flag " << expected;
+    }
+}
+
 TEST_F(MainWindowTest, SetThenAClickElsewhereTeachesThePositionAndSwallowsTheClick) {
     TargetWindow target;
     m_program.eventAction[1] = 3;
