@@ -228,7 +228,12 @@ void CAutomationDlg::OnSetPosition() {
 
 void CAutomationDlg::OnLButtonDown(wxMouseEvent& event) {
     if (m_program.capturing == 1) {
-        // The position is that of the last tick, not the one the press carries.
+        // The position is the one the press carries: a pointer that moved just
+        // before the press has not been seen by a tick yet.
+        if (const std::optional<wxPoint> press = PressScreenPosition()) {
+            m_program.cursorX = press->x;
+            m_program.cursorY = press->y;
+        }
         m_program.RecordCapturedPosition();
         m_program.capturing = 0;
         m_grab.Release();

@@ -192,6 +192,25 @@ TEST_F(MainWindowTest, SetThenAClickElsewhereTeachesThePositionAndSwallowsTheCli
     EXPECT_TRUE(PumpUntil([&] { return Presses(target) == 1; }));
 }
 
+// A flick to the target, a click and a flick away, all before the next tick:
+// the event takes where the press happened, not where a tick saw the pointer.
+TEST_F(MainWindowTest, TeachingRecordsWhereThePressHappened) {
+    TargetWindow target;
+    Click(Control(IDC_SET_POSITION));
+    ASSERT_EQ(m_program.capturing, 1);
+    wxUIActionSimulator().MouseMove(700, 650);
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == "700, 650"; }));
+
+    // The window's loop does not run while xdotool does.
+    ASSERT_EQ(std::system("xdotool mousemove 150 610 click 1 mousemove 700 650"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_program.capturing == 0; }));
+    EXPECT_EQ(m_program.eventX[1], 150);
+    EXPECT_EQ(m_program.eventY[1], 610);
+    EXPECT_EQ(Text(IDC_EVENT_X), "150");
+    EXPECT_EQ(Text(IDC_EVENT_Y), "610");
+    EXPECT_EQ(Presses(target), 0);
+}
+
 TEST_F(MainWindowTest, SetThenAClickOnStartRecordsInsteadOfStarting) {
     Click(Control(IDC_SET_POSITION));
     Click(Control(IDC_START));
