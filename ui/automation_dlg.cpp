@@ -28,6 +28,7 @@ namespace klikomat {
 namespace {
 
 constexpr char kFileFilter[] = "Klikomat Configuration files|*.klk|All Files|*";
+constexpr char kInitialSaveName[] = "untitled.klk";
 constexpr int kCheckCommands[] = {ID_OPTIONS_ALWAYS_ON_TOP};
 
 // The controls that a run disables, in the order they are disabled.
@@ -334,10 +335,18 @@ void CAutomationDlg::OnLoadConfig() {
 }
 
 void CAutomationDlg::OnSaveConfig() {
-    wxFileDialog dialog(this, "Save As", wxString(), "*.klk", kFileFilter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    // The filter's "*.klk" is a pattern, not a name: the dialog offers a plain
+    // name, and one with a wildcard is refused rather than created.
+    wxFileDialog dialog(this, "Save As", wxString(), kInitialSaveName, kFileFilter,
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK) return;
+    const std::string path = dialog.GetPath().ToStdString();
+    if (dialog.GetFilename().find_first_of("*?") != wxString::npos) {
+        ShowMessageBox(this, "Cannot save to " + path + ": a file name cannot contain * or ?.", MessageIcon::Stop);
+        return;
+    }
     try {
-        SaveConfigurationFile(m_program, dialog.GetPath().ToStdString());
+        SaveConfigurationFile(m_program, path);
     } catch (const ConfigurationFileError& error) {
         ShowMessageBox(this, FileErrorText(error), MessageIcon::Stop);
     }

@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <thread>
 
 #include <wx/checkbox.h>
@@ -156,6 +158,45 @@ TEST_F(MenuCommandsTest, LoadsAFileWithLfEndingsAndAnUnknownAction) {
     Key(WXK_END);
     Key(WXK_RETURN);
     EXPECT_EQ(m_program.eventAction[1], 4);
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::ranges::sort(names);
+    return names;
+}
+
+TEST_F(MenuCommandsTest, AcceptingTheSaveDialogAsItOpensSavesUnderAPlainName) {
+    // The dialog starts in the working folder.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir.path());
+    std::thread answering;
+    ModalHandler dialog([&](wxDialog* shown) {
+        if (dynamic_cast<wxFileDialog*>(shown) && !answering.joinable()) {
+            answering = std::thread([] { Xdotool("key Return"); });
+        }
+    });
+    Menu('f', 's');
+    EXPECT_TRUE(PumpUntil([&] { return dialog.handled() >= 1 && !ShownModalDialog(); }, kFileDialogMs));
+    if (answering.joinable()) answering.join();
+    std::filesystem::current_path(previous);
+
+    EXPECT_EQ(NamesIn(m_dir.path()), std::vector<std::string>{"untitled.klk"});
+    EXPECT_TRUE(ReadBytes(m_dir.File("untitled.klk")) == ProgramBytes({}));
+}
+
+TEST_F(MenuCommandsTest, ANameWithAWildcardIsRefusedAndNothingIsCreated) {
+    for (const char* name : {"*.klk", "what?.klk"}) {
+        MessageCatcher messages;
+        const std::string path = m_dir.File(name);
+        SaveThroughDialog(path);
+        ASSERT_TRUE(PumpUntil([&] { return !messages.seen().empty(); }, kFileDialogMs)) << name;
+        EXPECT_EQ(messages.seen()[0].text, "Cannot save to " + path + ": a file name cannot contain * or ?.");
+        EXPECT_TRUE(messages.seen()[0].style & wxICON_ERROR);
+        EXPECT_EQ(NamesIn(m_dir.path()), std::vector<std::string>{}) << name;
+    }
 }
 
 TEST_F(MenuCommandsTest, SavingToAFullDiskSaysSoAndChangesNothing) {
