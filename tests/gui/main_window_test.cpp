@@ -72,6 +72,14 @@ TEST_F(MainWindowTest, EveryControlFitsInsideTheWindowWithoutOverlapping) {
     }
 }
 
+// The closed list shows the whole text of every action, as the toolkit
+// measures what it needs for the longest.
+TEST_F(MainWindowTest, TheActionListShowsEveryActionWhole) {
+    auto* actions = Control<wxChoice>(IDC_EVENT_ACTION);
+    EXPECT_LE(actions->GetBestSize().x, actions->GetSize().x);
+    EXPECT_LE(actions->GetBestSize().y, actions->GetSize().y);
+}
+
 TEST_F(MainWindowTest, AnEventNumberAboveTheRangeSelectsEventOne) {
     m_program.eventX[15] = 1515;
     m_program.eventX[1] = 11;
