@@ -10,8 +10,7 @@ void UseCompactTextBoxes() {
     GtkCssProvider* provider = gtk_css_provider_new();
     gtk_css_provider_load_from_data(provider,
                                     "entry { padding-left: 2px; padding-right: 2px; }"
-                                    "combobox button { padding: 2px; }"
-                                    "combobox box { border-spacing: 2px; }",
+                                    "combobox button { padding: 2px; }",
                                     -1, nullptr);
     gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
