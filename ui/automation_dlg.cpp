@@ -18,6 +18,7 @@
 #include "platform/text_box_wx.h"
 #include "platform/up_down_control_wx.h"
 #include "platform/window_layer_wx.h"
+#include "platform/window_raise.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "ui/app_icon.h"
@@ -253,6 +254,10 @@ void CAutomationDlg::OnStop() {
 
 void CAutomationDlg::OnTimer(wxTimerEvent&) {
     m_scheduler.OnTick();
+    if (m_raiseAfterTick) {
+        m_raiseAfterTick = false;
+        RaiseWithoutActivating(this);
+    }
 }
 
 void CAutomationDlg::OnAboutButton() {
@@ -297,6 +302,9 @@ void CAutomationDlg::ShowStatus(const std::string& text) {
 void CAutomationDlg::ShowEvent(int n) {
     m_spin->SetPos(n);
     OnEventNumberChange();
+    // Back above the program being clicked, so that Stop stays in reach; once
+    // the event's clicks are done, since a click raises the window it lands on.
+    m_raiseAfterTick = true;
 }
 
 void CAutomationDlg::SetEditingEnabled(bool enabled) {

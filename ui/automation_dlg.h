@@ -77,6 +77,7 @@ private:
     PointerGrab m_grab;
     std::string m_shownCursorPosition;
     int m_openMenus = 0;
+    bool m_raiseAfterTick = false;
 };
 
 }  // namespace klikomat

@@ -6,6 +6,10 @@
 #include "tests/support/click_recorder.h"
 #include "tests/support/temp_dir.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
 #include <thread>
 
 namespace klikomat::testing {
@@ -277,6 +281,104 @@ TEST_F(MainWindowTest, ARunClicksTheTargetAndLocksTheEditorUntilStop) {
     EXPECT_EQ(m_program.stopped, 1);
     EXPECT_EQ(Text(IDC_STATUS), "Event Execution Stopped");
     for (int id : kEditingControls) EXPECT_TRUE(Control(id)->IsEnabled()) << id;
+}
+
+// A window the window manager manages, as large as the screen, as a program
+// run full screen under it; it takes the focus when mapped, as new windows do.
+class ScreenSizedWindow {
+public:
+    ScreenSizedWindow() : m_display(XOpenDisplay(getenv("DISPLAY"))) {
+        const int screen = DefaultScreen(m_display);
+        m_root = RootWindow(m_display, screen);
+        m_window = XCreateSimpleWindow(m_display, m_root, 0, 0, DisplayWidth(m_display, screen),
+                                       DisplayHeight(m_display, screen), 0, 0, WhitePixel(m_display, screen));
+        XStoreName(m_display, m_window, "full-screen target");
+        XWMHints hints{};
+        hints.flags = InputHint;
+        hints.input = True;
+        XSetWMHints(m_display, m_window, &hints);
+        XSelectInput(m_display, m_window, StructureNotifyMask | ButtonPressMask);
+        XMapWindow(m_display, m_window);
+        for (XEvent event; XNextEvent(m_display, &event), event.type != MapNotify;) {
+        }
+    }
+    ~ScreenSizedWindow() { XCloseDisplay(m_display); }
+    ScreenSizedWindow(const ScreenSizedWindow&) = delete;
+    ScreenSizedWindow& operator=(const ScreenSizedWindow&) = delete;
+
+    Window id() const { return m_window; }
+
+    bool Pressed() {
+        XSync(m_display, False);
+        XEvent event;
+        return XCheckTypedWindowEvent(m_display, m_window, ButtonPress, &event);
+    }
+
+    Window Focus() {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        return focus;
+    }
+
+    // The window manager's stacking order of its client windows, bottom first.
+    std::vector<Window> Stacking() {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(m_display, m_root, XInternAtom(m_display, "_NET_CLIENT_LIST_STACKING", False), 0, 1024,
+                           False, XA_WINDOW, &type, &format, &count, &after, &data);
+        std::vector<Window> windows;
+        if (data != nullptr) {
+            const auto* ids = reinterpret_cast<const unsigned long*>(data);
+            windows.assign(ids, ids + count);
+            XFree(data);
+        }
+        return windows;
+    }
+
+    // The client window whose name is title.
+    Window Named(const std::string& title) {
+        for (Window window : Stacking()) {
+            char* name = nullptr;
+            const bool match = XFetchName(m_display, window, &name) && name != nullptr && title == name;
+            if (name != nullptr) XFree(name);
+            if (match) return window;
+        }
+        return 0;
+    }
+
+private:
+    Display* m_display;
+    Window m_root = 0;
+    Window m_window = 0;
+};
+
+// Each event shown brings the window back above a program that covers the
+// screen, so Stop stays in reach, and leaves the keyboard with that program.
+TEST_F(MainWindowTest, EachEventShownBringsTheWindowAboveTheProgramWithoutTakingTheFocus) {
+    ScreenSizedWindow target;
+    ASSERT_TRUE(PumpUntil([&] { return target.Focus() == target.id(); }));
+    EnableLeftClickOnTarget(m_program, 1);
+    m_window->Raise();
+    ASSERT_TRUE(PumpUntil([&] { return m_window->IsActive(); }));
+    Click(Control(IDC_START));
+
+    for (int event = 1; event <= 2; ++event) {
+        ASSERT_TRUE(PumpUntil([&] { return target.Pressed(); }, 2500)) << "event " << event;
+        Pump(300);
+        const std::vector<Window> stacking = target.Stacking();
+        const auto klikomat = std::ranges::find(stacking, target.Named("Klikomat 1.0")) - stacking.begin();
+        const auto program = std::ranges::find(stacking, target.id()) - stacking.begin();
+        ASSERT_LT(klikomat, std::ssize(stacking));
+        ASSERT_LT(program, std::ssize(stacking));
+        EXPECT_GT(klikomat, program) << "event " << event << ": Klikomat is below the program it clicks";
+        EXPECT_EQ(target.Focus(), target.id()) << "event " << event;
+    }
+    Click(Control(IDC_STOP));
+    EXPECT_EQ(m_program.stopped, 1);
 }
 
 TEST_F(MainWindowTest, EnterInTheXBoxClosesTheWindow) {
