@@ -5,6 +5,7 @@
 #include "model/event_program.h"
 #include "platform/close_signals.h"
 #include "platform/entry_style.h"
+#include "platform/lost_display.h"
 #include "ui/automation_dlg.h"
 
 namespace klikomat {
@@ -51,6 +52,7 @@ bool CAutomationApp::OnInit() {
     // ticks cheap.
     wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    ExitWhenTheDisplayIsLost();
     UseCompactTextBoxes();
     auto* window = new CAutomationDlg(TheEventProgram(), *m_input);
     m_window = window;

@@ -146,5 +146,25 @@ TEST_F(WindowProcess, StartingLetsGoOfAButtonLeftHeld) {
     EXPECT_EQ(m_recorder->HeldButtons(), 0u);
 }
 
+class WindowLosingTheDisplay : public WindowProcess, public ::testing::WithParamInterface<bool> {};
+
+// The X server going away ends the window at once with a message and status
+// 1, whether idle or in a day-long wait between two events.
+TEST_P(WindowLosingTheDisplay, SaysSoAndExitsWithOne) {
+    const bool running = GetParam();
+    Start();
+    if (running) {
+        Keys({"Return"});
+        ASSERT_TRUE(m_recorder->WaitUntil([](const auto& r) { return r.size() == 4; }, 10s));
+    }
+    m_recorder.reset();  // this process's own connection must not see the loss
+    m_server.Stop();
+    ASSERT_EQ(m_klikomat->Wait(10s), 1) << m_klikomat->err;
+    EXPECT_NE(m_klikomat->err.find("Klikomat: lost the display\n"), std::string::npos) << m_klikomat->err;
+}
+
+INSTANTIATE_TEST_SUITE_P(States, WindowLosingTheDisplay, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "DuringALongWait" : "Idle"); });
+
 }  // namespace
 }  // namespace klikomat
