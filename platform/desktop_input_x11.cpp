@@ -119,6 +119,24 @@ int OnDisplayLost(Display*) {
     std::exit(1);
 }
 
+// A process killed in the middle of a click leaves its button held by the
+// XTest device until someone lets go of it. The server ignores a release of a
+// button that device does not hold, so one held on the real mouse stays held.
+void ReleaseButtonsLeftHeld(Display* display) {
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask);
+    for (unsigned button = 1; button <= 5; ++button) {
+        if (mask & (Button1Mask << (button - 1))) XTestFakeButtonEvent(display, button, False, CurrentTime);
+    }
+    XFlush(display);
+}
+
 std::string DisplayName() {
     const char* name = XDisplayName(nullptr);
     return name != nullptr && *name != '\0' ? name : "(DISPLAY is not set)";
@@ -142,6 +160,7 @@ std::unique_ptr<DesktopInput> OpenX11DesktopInput() {
     }
     // A client that grabs the server must not hold back a burst halfway.
     XTestGrabControl(display, True);
+    ReleaseButtonsLeftHeld(display);
     return std::make_unique<X11DesktopInput>(display);
 }
 

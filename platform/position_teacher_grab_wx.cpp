@@ -9,7 +9,8 @@ namespace klikomat {
 namespace {
 
 // Teaching on X11: the window grabs the pointer, so the next press anywhere
-// comes to its surface; the position is the one of the last tick.
+// comes to its surface; the position is the one the press carries, since a
+// pointer that moved just before the press has not been seen by a tick yet.
 class GrabPositionTeacher final : public PositionTeacher {
 public:
     explicit GrabPositionTeacher(wxWindow* surface) : m_surface(surface) {
@@ -51,7 +52,12 @@ private:
         m_grab.Release();
         const Taught taught = std::move(m_onTaught);
         m_onTaught = nullptr;
-        if (taught) taught(std::nullopt);
+        if (!taught) return;
+        if (const std::optional<wxPoint> press = PressScreenPosition()) {
+            taught(ScreenPoint{press->x, press->y});
+        } else {
+            taught(std::nullopt);
+        }
     }
 
     wxWindow* m_surface;

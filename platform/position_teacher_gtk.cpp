@@ -1,4 +1,7 @@
 #include <gtk/gtk.h>
+
+#include <cmath>
+
 #include <wx/window.h>
 
 #include "platform/pointer_grab.h"
@@ -16,6 +19,23 @@ GdkSeat* SeatOf(GdkWindow* surface) {
 }
 
 }  // namespace
+
+std::optional<wxPoint> PressScreenPosition() {
+    GdkEvent* event = gtk_get_current_event();
+    if (event == nullptr) return std::nullopt;
+    std::optional<wxPoint> position;
+    double x = 0;
+    double y = 0;
+    if (gdk_event_get_event_type(event) == GDK_BUTTON_PRESS && gdk_event_get_root_coords(event, &x, &y)) {
+        // The toolkit divides device pixels by the window's scale; X root
+        // positions (and the taught ones) are device pixels.
+        GdkWindow* window = gdk_event_get_window(event);
+        const int scale = window != nullptr ? gdk_window_get_scale_factor(window) : 1;
+        position = wxPoint(static_cast<int>(std::lround(x * scale)), static_cast<int>(std::lround(y * scale)));
+    }
+    gdk_event_free(event);
+    return position;
+}
 
 bool PointerGrab::Take(wxWindow* window) {
     GdkWindow* surface = SurfaceOf(window);

@@ -18,6 +18,7 @@
 #include "platform/text_box_wx.h"
 #include "platform/up_down_control_wx.h"
 #include "platform/window_layer_wx.h"
+#include "platform/window_raise.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "ui/app_icon.h"
@@ -28,6 +29,7 @@ namespace klikomat {
 namespace {
 
 constexpr char kFileFilter[] = "Klikomat Configuration files|*.klk|All Files|*";
+constexpr char kInitialSaveName[] = "untitled.klk";
 constexpr int kCheckCommands[] = {ID_OPTIONS_ALWAYS_ON_TOP};
 
 // The controls that a run disables, in the order they are disabled.
@@ -114,6 +116,15 @@ void CAutomationDlg::BindControls() {
 
     Bind(wxEVT_TIMER, &CAutomationDlg::OnTimer, this, kTimerId);
     Bind(wxEVT_CHAR_HOOK, &CAutomationDlg::OnCharHook, this);
+    // The key hook sees Esc and Enter even while a menu of the menu bar is open.
+    Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
+        ++m_openMenus;
+        event.Skip();
+    });
+    Bind(wxEVT_MENU_CLOSE, [this](wxMenuEvent& event) {
+        if (m_openMenus > 0) --m_openMenus;
+        event.Skip();
+    });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         // Closing while a position is being taught: let go of the pointer first.
         m_teacher->Cancel();
@@ -149,7 +160,7 @@ void CAutomationDlg::OnEventNumberChange() {
     WriteTextRaisingChange(Box(IDC_EVENT_Y), FormatDecimal(m_program.eventY[n]));
     WriteTextRaisingChange(Box(IDC_EVENT_WAIT), FormatDecimal(m_program.eventWait[n]));
 
-    static_cast<wxCheckBox*>(m_panel->FindWindow(IDC_EVENT_ENABLED))->SetValue(m_program.eventEnabled[n] != 0);
+    ShowEnabledFlag();
     const int action = m_program.eventAction[n];
     static_cast<wxChoice*>(m_panel->FindWindow(IDC_EVENT_ACTION))
         ->SetSelection(action >= 0 && action < kMouseActionCount ? action : wxNOT_FOUND);
@@ -183,6 +194,14 @@ void CAutomationDlg::OnActionSelChange() {
 
 void CAutomationDlg::OnEnabledClicked() {
     m_program.ToggleEventEnabled();
+    // The box has toggled its own mark; a flag other than 0 and 1 (from a file)
+    // showed checked and is now 1, so the mark must follow the flag instead.
+    ShowEnabledFlag();
+}
+
+void CAutomationDlg::ShowEnabledFlag() {
+    static_cast<wxCheckBox*>(m_panel->FindWindow(IDC_EVENT_ENABLED))
+        ->SetValue(m_program.eventEnabled[m_program.currentEvent] != 0);
 }
 
 void CAutomationDlg::OnSetPosition() {
@@ -215,6 +234,10 @@ void CAutomationDlg::OnStop() {
 
 void CAutomationDlg::OnTimer(wxTimerEvent&) {
     m_scheduler.OnTick();
+    if (m_raiseAfterTick) {
+        m_raiseAfterTick = false;
+        RaiseWithoutActivating(this);
+    }
 }
 
 void CAutomationDlg::OnAboutButton() {
@@ -223,7 +246,8 @@ void CAutomationDlg::OnAboutButton() {
 
 void CAutomationDlg::OnCharHook(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
-    if (event.HasAnyModifiers()) {
+    // An open menu takes Esc and Enter for itself.
+    if (event.HasAnyModifiers() || m_openMenus > 0) {
         event.Skip();
         return;
     }
@@ -231,7 +255,7 @@ void CAutomationDlg::OnCharHook(wxKeyEvent& event) {
         Close();
     } else if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
         // Enter on a push button presses it; anywhere else it closes the window.
-        if (wxDynamicCast(FindFocus(), wxButton)) {
+        if (dynamic_cast<wxButton*>(FindFocus())) {
             event.Skip();
         } else {
             Close();
@@ -278,6 +302,9 @@ void CAutomationDlg::ShowStatus(const std::string& text) {
 void CAutomationDlg::ShowEvent(int n) {
     m_spin->SetPos(n);
     OnEventNumberChange();
+    // Back above the program being clicked, so that Stop stays in reach; once
+    // the event's clicks are done, since a click raises the window it lands on.
+    m_raiseAfterTick = true;
 }
 
 void CAutomationDlg::SetEditingEnabled(bool enabled) {
@@ -316,10 +343,18 @@ void CAutomationDlg::OnLoadConfig() {
 }
 
 void CAutomationDlg::OnSaveConfig() {
-    wxFileDialog dialog(this, "Save As", wxString(), "*.klk", kFileFilter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    // The filter's "*.klk" is a pattern, not a name: the dialog offers a plain
+    // name, and one with a wildcard is refused rather than created.
+    wxFileDialog dialog(this, "Save As", wxString(), kInitialSaveName, kFileFilter,
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK) return;
+    const std::string path = dialog.GetPath().ToStdString();
+    if (dialog.GetFilename().find_first_of("*?") != wxString::npos) {
+        ShowMessageBox(this, "Cannot save to " + path + ": a file name cannot contain * or ?.", MessageIcon::Stop);
+        return;
+    }
     try {
-        SaveConfigurationFile(m_program, dialog.GetPath().ToStdString());
+        SaveConfigurationFile(m_program, path);
     } catch (const ConfigurationFileError& error) {
         ShowMessageBox(this, error.message(), MessageIcon::Stop);
     }

@@ -68,6 +68,7 @@ private:
     void ShowTrackedPosition();
     void OnStopRequest();
     void ApplyAlwaysOnTop();
+    void ShowEnabledFlag();
     bool LoadProgram(const std::string& path);
     void BindControls();
     void BindMenuCommands();
@@ -85,6 +86,8 @@ private:
     StopRequests m_stopRequests;
     std::unique_ptr<DescriptorWatch> m_stopWatch;
     std::string m_shownCursorPosition;
+    int m_openMenus = 0;
+    bool m_raiseAfterTick = false;
 };
 
 }  // namespace klikomat
