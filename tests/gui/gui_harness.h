@@ -38,6 +38,10 @@ public:
         m_windowManager = std::make_unique<WindowManager>(m_server->display());
         setenv("GDK_BACKEND", "x11", 1);
         setenv("NO_AT_BRIDGE", "1", 1);
+        // The file dialogs keep their settings in memory: through dconf they
+        // would start a session bus on this display, whose end when the
+        // display stops makes GLib raise SIGTERM in the test process.
+        setenv("GSETTINGS_BACKEND", "memory", 1);
         static char name[] = "gui_tests";
         static char* argv[] = {name, nullptr};
         int argc = 1;
