@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -39,7 +40,8 @@ public:
             kill(m_pid, SIGTERM);
             waitpid(m_pid, nullptr, 0);
         }
-        std::system(("rm -rf '" + m_runtime + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(m_runtime, ignored);
     }
 
     // The variables a client needs to reach it.
