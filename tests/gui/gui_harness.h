@@ -38,6 +38,11 @@ public:
         m_windowManager = std::make_unique<WindowManager>(m_server->display());
         setenv("GDK_BACKEND", "x11", 1);
         setenv("NO_AT_BRIDGE", "1", 1);
+        // No session bus: GTK's file chooser would otherwise have one
+        // autolaunched on the private display, and that bus's launcher ends
+        // the test process when the display goes away.
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        setenv("GSETTINGS_BACKEND", "memory", 1);
         static char name[] = "gui_tests";
         static char* argv[] = {name, nullptr};
         int argc = 1;
