@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 namespace klikomat {
 
@@ -16,8 +17,14 @@ public:
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
-    // True once a stop signal has been taken by one of the waits.
+    // True once a stop signal has been taken by one of the waits, or the
+    // watched descriptor has asked for a stop.
     bool Requested() const;
+
+    // A second way to ask for a stop, such as a stop key: the waits also end
+    // when descriptor turns readable and isStop(), which must not block, then
+    // returns true. isStop() is also asked once at once.
+    void WatchDescriptor(int descriptor, std::function<bool()> isStop);
 
     // Block until the deadline (or for the duration) on the monotonic clock;
     // false, returning at once, when a stop is requested before or meanwhile.
@@ -25,6 +32,11 @@ public:
     bool WaitFor(std::chrono::steady_clock::duration duration) {
         return WaitUntil(std::chrono::steady_clock::now() + duration);
     }
+
+private:
+    int m_descriptor = -1;
+    std::function<bool()> m_isStop;
+    bool m_stopAsked = false;
 };
 
 }  // namespace klikomat

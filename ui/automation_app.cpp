@@ -6,8 +6,8 @@
 
 namespace klikomat {
 
-CAutomationApp::CAutomationApp(std::unique_ptr<MouseInput> input, std::string programFile)
-    : m_input(std::move(input)), m_programFile(std::move(programFile)) {}
+CAutomationApp::CAutomationApp(std::unique_ptr<MouseInput> input, std::string programFile, std::string stopKeyName)
+    : m_input(std::move(input)), m_programFile(std::move(programFile)), m_stopKeyName(std::move(stopKeyName)) {}
 
 // No base OnInit: the command line was parsed before the toolkit started.
 bool CAutomationApp::OnInit() {
@@ -16,7 +16,7 @@ bool CAutomationApp::OnInit() {
     wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     UseCompactTextBoxes();
-    auto* window = new CAutomationDlg(TheEventProgram(), *m_input);
+    auto* window = new CAutomationDlg(TheEventProgram(), *m_input, m_stopKeyName);
     SetTopWindow(window);
     window->Show();
     if (!m_programFile.empty()) {

@@ -12,13 +12,14 @@ namespace klikomat {
 // The application object: shows the main window and ends when it closes.
 class CAutomationApp : public wxApp {
 public:
-    CAutomationApp(std::unique_ptr<MouseInput> input, std::string programFile);
+    CAutomationApp(std::unique_ptr<MouseInput> input, std::string programFile, std::string stopKeyName);
 
     bool OnInit() override;  // the framework's InitInstance
 
 private:
     std::unique_ptr<MouseInput> m_input;
     std::string m_programFile;
+    std::string m_stopKeyName;
 };
 
 }  // namespace klikomat

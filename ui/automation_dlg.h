@@ -6,7 +6,10 @@
 #include <wx/timer.h>
 
 #include "model/event_program.h"
+#include "platform/descriptor_watch_wx.h"
+#include "platform/key_press_hook.h"
 #include "platform/pointer_grab.h"
+#include "platform/stop_key.h"
 #include "playback/run_scheduler.h"
 
 class wxPanel;
@@ -22,7 +25,8 @@ class UpDownControl;
 // ends the application.
 class CAutomationDlg : public wxFrame, public RunView {
 public:
-    CAutomationDlg(EventProgram& program, MouseInput& input);
+    // stopKeyName: the key that stops a run from any program (IsStopKeyName).
+    CAutomationDlg(EventProgram& program, MouseInput& input, const std::string& stopKeyName = kDefaultStopKeyName);
 
     // Loads a program file as File > Load Config does, for a file named on the
     // command line.
@@ -52,6 +56,8 @@ private:
     void OnTimer(wxTimerEvent& event);
     void OnAboutButton();
     void OnCharHook(wxKeyEvent& event);
+    void FollowRunWithStopKey();
+    void OnStopKeyInput();
 
     void OnLoadConfig();
     void OnSaveConfig();
@@ -75,6 +81,11 @@ private:
     UpDownControl* m_spin = nullptr;
     PointerGrab m_grab;
     std::string m_shownCursorPosition;
+    StopKey m_stopKey;
+    DescriptorWatch m_stopKeyWatch;
+    KeyPressHook m_stopKeyInMenus;
+    // Why the run in progress has no stop key; empty when it has one.
+    std::string m_stopKeyProblem;
 };
 
 }  // namespace klikomat

@@ -64,6 +64,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 throw UsageError{"--screen needs WIDTHxHEIGHT, such as 1024x768, not '" + text + "'"};
             }
             line.screenGiven = true;
+        } else if (argument == "--stop-key") {
+            const std::string& name = value();
+            if (!IsStopKeyName(name)) {
+                throw UsageError{"--stop-key needs an X key name, such as F8 or Pause, not '" + name + "'"};
+            }
+            line.stopKey = name;
+            line.stopKeyGiven = true;
         } else if (argument.size() > 1 && argument[0] == '-') {
             throw UsageError{"unknown option " + argument};
         } else if (!modeGiven && line.file.empty()) {
@@ -78,23 +85,28 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (line.screenGiven && line.mode != CommandLine::Mode::DryRun) {
         throw UsageError{"--screen goes with --dry-run (--play uses the real screen)"};
     }
+    if (line.stopKeyGiven && line.mode != CommandLine::Mode::Window && line.mode != CommandLine::Mode::Play) {
+        throw UsageError{"--stop-key goes with the window or --play"};
+    }
     return line;
 }
 
 std::string UsageText(const std::string& programName) {
-    return "Usage: " + programName + " [FILE.klk]\n"
+    return "Usage: " + programName + " [--stop-key KEY] [FILE.klk]\n"
            "       " + programName + " --dump FILE\n"
            "       " + programName + " --dry-run FILE [--ticks N] [--screen WIDTHxHEIGHT]\n"
-           "       " + programName + " --play FILE [--ticks N]\n"
+           "       " + programName + " --play FILE [--ticks N] [--stop-key KEY]\n"
            "\n"
            "Plays a programmed list of mouse events in an endless loop.\n"
            "\n"
            "  FILE.klk          open the window with this program loaded\n"
            "  --dump FILE       print the program's 99 events and its always-on-top option\n"
            "  --dry-run FILE    show, on a virtual desktop and clock, what a run would do\n"
-           "  --play FILE       play the program on the X display until Ctrl-C\n"
+           "  --play FILE       play the program on the X display until Ctrl-C or the stop key\n"
            "  --ticks N         stop after N timer ticks (dry run default: 20)\n"
            "  --screen WxH      virtual screen size for --dry-run (default: 1024x768)\n"
+           "  --stop-key KEY    the key that stops a run from any program, by X key name\n"
+           "                    (default: F8)\n"
            "  --help            print this help\n"
            "  --version         print the version\n";
 }

@@ -2,6 +2,7 @@
 
 #include "platform/desktop_input.h"
 #include "platform/monotonic_timer.h"
+#include "platform/stop_key.h"
 #include "platform/stop_signals.h"
 #include "playback/run_scheduler.h"
 #include "ui/entry_points.h"
@@ -67,6 +68,12 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
     TerminalRunView view(program, timer, out, err);
     RunScheduler scheduler(program, view, input);
     if (!scheduler.StartRun()) return kExitFailure;
+
+    // The stop key ends the waits as a stop signal does.
+    StopKey stopKey(line.stopKey);
+    const StopKey::GrabResult grab = stopKey.Grab();
+    if (grab != StopKey::GrabResult::Grabbed) err << stopKey.DescribeFailure(grab) << std::endl;
+    signals.WatchDescriptor(stopKey.Descriptor(), [&stopKey] { return stopKey.TakePress(); });
 
     for (long delivered = 0; !line.ticks || delivered < *line.ticks; ++delivered) {
         if (!signals.WaitUntil(timer.Due())) break;

@@ -24,7 +24,7 @@ int RunWindow(int argc, char** argv, const CommandLine& line) {
         std::cerr << error.what() << '\n';
         return kExitFailure;
     }
-    wxApp::SetInstance(new CAutomationApp(std::move(input), line.file));
+    wxApp::SetInstance(new CAutomationApp(std::move(input), line.file, line.stopKey));
     return wxEntry(argc, argv);
 }
 
