@@ -277,7 +277,7 @@ void CAutomationDlg::OnCharHook(wxKeyEvent& event) {
         Close();
     } else if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
         // Enter on a push button presses it; anywhere else it closes the window.
-        if (wxDynamicCast(FindFocus(), wxButton)) {
+        if (dynamic_cast<wxButton*>(FindFocus())) {
             event.Skip();
         } else {
             Close();

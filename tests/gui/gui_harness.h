@@ -183,7 +183,7 @@ class MessageCatcher {
 public:
     MessageCatcher()
         : m_handler([this](wxDialog* dialog) {
-              auto* box = wxDynamicCast(dialog, wxGenericMessageDialog);
+              auto* box = dynamic_cast<wxGenericMessageDialog*>(dialog);
               if (!box) return;
               m_seen.push_back({box->GetTitle().ToStdString(), box->GetMessage().ToStdString(),
                                 box->GetMessageDialogStyle()});

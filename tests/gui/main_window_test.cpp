@@ -62,7 +62,7 @@ TEST_F(MainWindowTest, EveryControlFitsInsideTheWindowWithoutOverlapping) {
     std::vector<wxWindow*> controls;
     for (wxWindow* child : Control(IDC_START)->GetParent()->GetChildren()) {
         EXPECT_TRUE(client.Contains(child->GetRect())) << child->GetId();
-        if (!wxDynamicCast(child, wxStaticBox)) controls.push_back(child);
+        if (!dynamic_cast<wxStaticBox*>(child)) controls.push_back(child);
     }
     for (size_t i = 0; i < controls.size(); ++i) {
         for (size_t j = i + 1; j < controls.size(); ++j) {

@@ -83,7 +83,7 @@ protected:
                        std::function<void()> answerQuestion, const std::function<void()>& open) {
         std::thread answering;
         ModalHandler dialog([&](wxDialog* shown) {
-            if (wxDynamicCast(shown, wxFileDialog) && !answering.joinable()) {
+            if (dynamic_cast<wxFileDialog*>(shown) && !answering.joinable()) {
                 answering = AnswerFileDialog(path, replaceName, confirmKey, answerQuestion);
             }
         });
