@@ -5,6 +5,7 @@
 namespace klikomat {
 
 DescriptorWatch::DescriptorWatch(int descriptor, std::function<void()> onReady) : m_onReady(std::move(onReady)) {
+    if (descriptor < 0) return;  // nothing to watch
     m_source = g_unix_fd_add(
         descriptor, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
         [](int, GIOCondition, gpointer data) -> gboolean {
@@ -15,7 +16,7 @@ DescriptorWatch::DescriptorWatch(int descriptor, std::function<void()> onReady) 
 }
 
 DescriptorWatch::~DescriptorWatch() {
-    g_source_remove(m_source);
+    if (m_source != 0) g_source_remove(m_source);
 }
 
 void RunSoon(std::weak_ptr<void> alive, std::function<void()> work) {

@@ -18,7 +18,8 @@ public:
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
-    // True once a stop signal has been taken by one of the waits.
+    // True once a stop signal has been taken by one of the waits, or the
+    // watched descriptor has asked for a stop.
     bool Requested() const;
 
     // The waits also watch one connection: whenever descriptor turns readable
@@ -27,6 +28,10 @@ public:
     void WatchConnection(int descriptor, std::function<bool()> stillThere);
     // True once a wait has found the watched connection gone.
     bool ConnectionLost() const { return m_connectionLost; }
+    // A second way to ask for a stop, such as a stop key: the waits also end
+    // when descriptor turns readable and isStop(), which must not block, then
+    // returns true. isStop() is also asked once at once.
+    void WatchDescriptor(int descriptor, std::function<bool()> isStop);
 
     // Block until the deadline (or for the duration) on the monotonic clock;
     // false, returning at once, when a stop is requested or the connection is
@@ -37,9 +42,12 @@ public:
     }
 
 private:
-    int m_descriptor = -1;
+    int m_connection = -1;
     std::function<bool()> m_stillThere;
     bool m_connectionLost = false;
+    int m_stopDescriptor = -1;
+    std::function<bool()> m_isStop;
+    bool m_stopAsked = false;
 };
 
 }  // namespace klikomat

@@ -13,6 +13,7 @@ packages=(
   desktop-file-utils appstream man-db bsdextrautils shared-mime-info libglib2.0-bin
   dpkg-dev lintian debootstrap
   libwayland-dev wayland-protocols sway weston
+  clang libclang-rt-14-dev
 )
 
 missing=()

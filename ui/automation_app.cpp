@@ -44,11 +44,12 @@ void OpenBoxes::Exit(wxDialog* box) {
 }
 
 CAutomationApp::CAutomationApp(std::unique_ptr<MouseInput> input, std::string programFile, DesktopBackend backend,
-                               std::unique_ptr<PointerSightings> sightings)
+                               std::unique_ptr<PointerSightings> sightings, std::string stopKeyName)
     : m_sightings(std::move(sightings)),
       m_input(std::move(input)),
       m_backend(backend),
-      m_programFile(std::move(programFile)) {}
+      m_programFile(std::move(programFile)),
+      m_stopKeyName(std::move(stopKeyName)) {}
 
 // No base OnInit: the command line was parsed before the toolkit started.
 bool CAutomationApp::OnInit() {
@@ -58,7 +59,8 @@ bool CAutomationApp::OnInit() {
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     ExitWhenTheDisplayIsLost();
     UseCompactTextBoxes();
-    auto* window = new CAutomationDlg(TheEventProgram(), *m_input, WindowDesktop{m_backend, m_sightings.get()});
+    auto* window = new CAutomationDlg(TheEventProgram(), *m_input, WindowDesktop{m_backend, m_sightings.get()},
+                                      m_stopKeyName);
     m_window = window;
     SetTopWindow(window);
     window->Show();

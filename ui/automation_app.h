@@ -47,7 +47,7 @@ public:
     // sightings: where input and the window's parts last saw the pointer, on
     // the backends that need it (nullptr elsewhere).
     CAutomationApp(std::unique_ptr<MouseInput> input, std::string programFile, DesktopBackend backend,
-                   std::unique_ptr<PointerSightings> sightings);
+                   std::unique_ptr<PointerSightings> sightings, std::string stopKeyName);
 
     bool OnInit() override;  // the framework's InitInstance
 
@@ -62,6 +62,7 @@ private:
     std::string m_programFile;
     wxWeakRef<CAutomationDlg> m_window;
     OpenBoxes m_boxes;
+    std::string m_stopKeyName;
 };
 
 }  // namespace klikomat

@@ -43,14 +43,22 @@ std::string TextOf(const wxTextCtrl* box) {
 
 }  // namespace
 
-CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input, const WindowDesktop& desktop)
+CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input, const WindowDesktop& desktop,
+                               const std::string& stopKeyName)
     : wxFrame(nullptr, IDD_MAIN, wxString::FromUTF8(MainDialogTemplate().caption), wxDefaultPosition, wxDefaultSize,
               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX),
       m_program(program),
       m_input(input),
       m_scheduler(program, *this, input),
       m_timer(this, kTimerId),
-      m_hIcon(AppIcon32()) {
+      m_hIcon(AppIcon32()),
+      m_backend(desktop.backend),
+      m_stopKey(stopKeyName),
+      m_stopKeyWatch(m_stopKey.Descriptor(), [this] { OnStopKeyInput(); }),
+      // An open menu holds the keyboard: the stop key then comes to it, not to the grab.
+      m_stopKeyInMenus([this](unsigned long symbol) {
+          if (m_program.stopped == 0 && m_stopKey.IsKeySymbol(symbol)) OnStop();
+      }) {
     SetMenuBar(CreateMenuBar(MainMenuTemplate(), kCheckCommands));
     m_panel = new wxPanel(this, wxID_ANY);
     CreateControls(m_panel, MainDialogTemplate(), m_hIcon);
@@ -226,10 +234,12 @@ void CAutomationDlg::OnPositionTaught(std::optional<ScreenPoint> position) {
 
 void CAutomationDlg::OnStart() {
     m_scheduler.StartRun();
+    FollowRunWithStopKey();
 }
 
 void CAutomationDlg::OnStop() {
     m_scheduler.StopRun();
+    FollowRunWithStopKey();
 }
 
 void CAutomationDlg::OnTimer(wxTimerEvent&) {
@@ -238,6 +248,31 @@ void CAutomationDlg::OnTimer(wxTimerEvent&) {
         m_raiseAfterTick = false;
         RaiseWithoutActivating(this);
     }
+    FollowRunWithStopKey();  // a tick can end the run
+}
+
+// The stop key is held exactly while a run is active; a run that cannot have
+// it says so once and goes on.
+void CAutomationDlg::FollowRunWithStopKey() {
+    if (m_program.stopped != 0) {
+        m_stopKey.Release();
+        m_stopKeyProblem.clear();
+        return;
+    }
+    // An X11 key grab; on Wayland, Klikomat --stop bound to a key of the desktop does it.
+    if (m_backend != DesktopBackend::X11) return;
+    if (m_stopKey.Held() || !m_stopKeyProblem.empty()) return;
+    const StopKey::GrabResult result = m_stopKey.Grab();
+    if (result == StopKey::GrabResult::Grabbed) {
+        OnStopKeyInput();  // a press read with the grab's answer
+    } else {
+        m_stopKeyProblem = m_stopKey.DescribeFailure(result);
+        Box(IDC_STATUS)->ChangeValue(wxString::FromUTF8(m_stopKeyProblem));
+    }
+}
+
+void CAutomationDlg::OnStopKeyInput() {
+    if (m_stopKey.TakePress() && m_program.stopped == 0) OnStop();
 }
 
 void CAutomationDlg::OnAboutButton() {
@@ -296,6 +331,8 @@ void CAutomationDlg::OnStopRequest() {
 }
 
 void CAutomationDlg::ShowStatus(const std::string& text) {
+    // The status box goes on saying that a run has no stop key until it ends.
+    if (!m_stopKeyProblem.empty() && m_program.stopped == 0) return;
     Box(IDC_STATUS)->ChangeValue(wxString::FromUTF8(text));
 }
 

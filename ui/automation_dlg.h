@@ -11,6 +11,8 @@
 #include "platform/descriptor_watch.h"
 #include "platform/stop_requests.h"
 #include "platform/window_desktop.h"
+#include "platform/key_press_hook.h"
+#include "platform/stop_key.h"
 #include "playback/run_scheduler.h"
 
 class wxPanel;
@@ -27,7 +29,9 @@ class UpDownControl;
 class CAutomationDlg : public wxFrame, public RunView {
 public:
     // desktop: the teaching and pointer tracking that go with input's backend.
-    CAutomationDlg(EventProgram& program, MouseInput& input, const WindowDesktop& desktop = {});
+    // stopKeyName: the key that stops a run from any program (IsStopKeyName).
+    CAutomationDlg(EventProgram& program, MouseInput& input, const WindowDesktop& desktop = {},
+                   const std::string& stopKeyName = kDefaultStopKeyName);
 
     // Loads a program file as File > Load Config does, for a file named on the
     // command line.
@@ -57,6 +61,8 @@ private:
     void OnTimer(wxTimerEvent& event);
     void OnAboutButton();
     void OnCharHook(wxKeyEvent& event);
+    void FollowRunWithStopKey();
+    void OnStopKeyInput();
 
     void OnLoadConfig();
     void OnSaveConfig();
@@ -88,6 +94,12 @@ private:
     std::string m_shownCursorPosition;
     int m_openMenus = 0;
     bool m_raiseAfterTick = false;
+    DesktopBackend m_backend;
+    StopKey m_stopKey;
+    DescriptorWatch m_stopKeyWatch;
+    KeyPressHook m_stopKeyInMenus;
+    // Why the run in progress has no stop key; empty when it has one.
+    std::string m_stopKeyProblem;
 };
 
 }  // namespace klikomat

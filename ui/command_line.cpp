@@ -82,6 +82,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 throw UsageError{"--backend needs x11, wlroots or portal, not '" + name + "'"};
             }
             line.backend = name;
+        } else if (argument == "--stop-key") {
+            const std::string& name = value();
+            if (!IsStopKeyName(name)) {
+                throw UsageError{"--stop-key needs an X key name, such as F8 or Pause, not '" + name + "'"};
+            }
+            line.stopKey = name;
+            line.stopKeyGiven = true;
         } else {
             throw UsageError{"unknown option " + argument};
         }
@@ -97,14 +104,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (!line.backend.empty() && !reachesDesktop) {
         throw UsageError{"--backend goes with the window, --play or --backend-info"};
     }
+    if (line.stopKeyGiven && line.mode != CommandLine::Mode::Window && line.mode != CommandLine::Mode::Play) {
+        throw UsageError{"--stop-key goes with the window or --play"};
+    }
     return line;
 }
 
 std::string UsageText(const std::string& programName) {
-    return "Usage: " + programName + " [--backend NAME] [--] [FILE.klk]\n"
+    return "Usage: " + programName + " [--backend NAME] [--stop-key KEY] [--] [FILE.klk]\n"
            "       " + programName + " --dump FILE\n"
            "       " + programName + " --dry-run FILE [--ticks N] [--screen WIDTHxHEIGHT]\n"
-           "       " + programName + " --play FILE [--ticks N] [--backend NAME]\n"
+           "       " + programName + " --play FILE [--ticks N] [--backend NAME] [--stop-key KEY]\n"
            "       " + programName + " --stop\n"
            "       " + programName + " --backend-info [--backend NAME]\n"
            "\n"
@@ -113,7 +123,8 @@ std::string UsageText(const std::string& programName) {
            "  FILE.klk          open the window with this program loaded\n"
            "  --dump FILE       print the program's 99 events and its always-on-top option\n"
            "  --dry-run FILE    show, on a virtual desktop and clock, what a run would do\n"
-           "  --play FILE       play the program on the desktop until Ctrl-C or --stop\n"
+           "  --play FILE       play the program on the desktop until Ctrl-C, the stop key\n"
+           "                    or --stop\n"
            "  --ticks N         stop after N timer ticks (dry run default: 20)\n"
            "  --screen WxH      virtual screen size for --dry-run (default: 1024x768)\n"
            "  --backend NAME    reach the desktop through x11 (XTest), wlroots (a virtual\n"
@@ -121,6 +132,8 @@ std::string UsageText(const std::string& programName) {
            "                    session calls for (window and --play)\n"
            "  --backend-info    print which backend this session gets, and why\n"
            "  --stop            stop the run of the Klikomat of this user and session\n"
+           "  --stop-key KEY    the key that stops a run from any program, by X key name\n"
+           "                    (default: F8; X11 sessions)\n"
            "  --help            print this help\n"
            "  --version         print the version\n"
            "  --                end of the options: a FILE after it may start with -\n";

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/stop_key.h"
 #include "playback/mouse_input.h"
 
 namespace klikomat {
@@ -17,6 +18,8 @@ struct CommandLine {
     ScreenSize screen{1024, 768};     // --screen WIDTHxHEIGHT (dry run)
     bool screenGiven = false;
     std::string backend;              // --backend x11|wlroots|portal; empty: chosen from the session
+    std::string stopKey = kDefaultStopKeyName;  // --stop-key KEYSYM (window and --play)
+    bool stopKeyGiven = false;
 };
 
 // Thrown for an unknown option, a missing or malformed argument; what() is

@@ -4,6 +4,7 @@
 #include "platform/desktop_input.h"
 #include "platform/stop_requests.h"
 #include "platform/monotonic_timer.h"
+#include "platform/stop_key.h"
 #include "platform/stop_signals.h"
 #include "playback/run_scheduler.h"
 #include "ui/entry_points.h"
@@ -75,6 +76,16 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
     TerminalRunView view(program, timer, out, err);
     RunScheduler scheduler(program, view, input);
     if (!scheduler.StartRun()) return kExitFailure;
+
+    // The stop key ends the waits as a stop signal does. It is an X11 key
+    // grab: on Wayland, Klikomat --stop bound to a key of the desktop does it.
+    std::optional<StopKey> stopKey;
+    if (*backend == DesktopBackend::X11) {
+        stopKey.emplace(line.stopKey);
+        const StopKey::GrabResult grab = stopKey->Grab();
+        if (grab != StopKey::GrabResult::Grabbed) err << stopKey->DescribeFailure(grab) << std::endl;
+        signals.WatchDescriptor(stopKey->Descriptor(), [&stopKey] { return stopKey->TakePress(); });
+    }
 
     for (long delivered = 0; !line.ticks || delivered < *line.ticks; ++delivered) {
         if (!signals.WaitUntil(timer.Due())) break;

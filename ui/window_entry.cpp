@@ -32,7 +32,7 @@ int RunWindow(int argc, char** argv, const CommandLine& line) {
         std::cerr << error.what() << '\n';
         return kExitFailure;
     }
-    wxApp::SetInstance(new CAutomationApp(std::move(input), line.file, *backend, std::move(sightings)));
+    wxApp::SetInstance(new CAutomationApp(std::move(input), line.file, *backend, std::move(sightings), line.stopKey));
     return wxEntry(argc, argv);
 }
 

@@ -30,6 +30,13 @@ TEST(ParseCommandLine, AcceptsEachMode) {
     const CommandLine play = ParseCommandLine({"--ticks", "0", "--play", "c.klk"});
     EXPECT_EQ(play.mode, Mode::Play);
     EXPECT_EQ(play.ticks, 0);
+    EXPECT_EQ(play.stopKey, "F8");
+}
+
+TEST(ParseCommandLine, TakesAStopKeyByItsXName) {
+    EXPECT_EQ(ParseCommandLine({"--play", "c.klk", "--stop-key", "Pause"}).stopKey, "Pause");
+    EXPECT_EQ(ParseCommandLine({"--stop-key", "Scroll_Lock", "w.klk"}).stopKey, "Scroll_Lock");
+    EXPECT_EQ(ParseCommandLine({"--stop-key", "F12"}).stopKey, "F12");
 }
 
 TEST(ParseCommandLine, DoubleDashEndsTheOptions) {
@@ -98,6 +105,13 @@ TEST(ParseCommandLine, TakesTheBackendAndStopOptions) {
         {"--stop", "--backend", "x11"},
         {"--stop", "--play", "a.klk"},
         {"--stop", "a.klk"},
+        {"--play", "a.klk", "--stop-key", "Nonsense"},
+        {"--stop-key", "f8"},
+        {"--stop-key", ""},
+        {"--stop-key", std::string("F8\0x", 4)},
+        {"--play", "a.klk", "--stop-key"},
+        {"--dry-run", "a.klk", "--stop-key", "F8"},
+        {"--dump", "a.klk", "--stop-key", "Pause"},
     };
     for (const auto& arguments : wrong) {
         std::string joined;

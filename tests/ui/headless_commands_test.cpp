@@ -128,6 +128,14 @@ TEST(Executable, ReportsUsageAndFileErrorsWithTheirStatuses) {
 
     EXPECT_EQ(RunExecutable("--dump").status, 2);
 
+    // Refused before any display is needed, for the player and the window alike.
+    for (const std::string arguments : {"--play /dev/null --stop-key Nonsense", "--stop-key Nonsense"}) {
+        const Result badKey = RunExecutable(arguments, "env -u DISPLAY ");
+        EXPECT_EQ(badKey.status, 2) << arguments;
+        EXPECT_EQ(badKey.err,
+                  "Klikomat: --stop-key needs an X key name, such as F8 or Pause, not 'Nonsense' (see Klikomat --help)\n");
+    }
+
     const Result missing = RunExecutable("--dump /nonexistent/x.klk");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "Klikomat: cannot read /nonexistent/x.klk: No such file or directory\n");
