@@ -9,6 +9,7 @@ packages=(
   libx11-dev libxtst-dev
   libwxgtk3.2-dev libgtk-3-dev
   xvfb xauth x11-utils openbox xdotool imagemagick xdg-utils
+  clang libclang-rt-14-dev
 )
 
 missing=()
