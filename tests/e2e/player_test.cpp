@@ -3,6 +3,7 @@
 
 #include <array>
 #include <csignal>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -192,23 +193,47 @@ TEST(PlayerStopKey, AnotherKeyCanBeChosen) {
     EXPECT_EQ(player.err, "");
 }
 
-// A key another program holds: said once on the error stream, and the run
+struct KeyProblemCase {
+    const char* name;
+    std::string key;
+    bool heldByAnother;
+    std::string message;
+};
+
+class PlayerStopKeyProblem : public ::testing::TestWithParam<KeyProblemCase> {};
+
+// A stop key that cannot be had is said once on the error stream, and the run
 // goes on until it is stopped another way.
-TEST(PlayerStopKey, AKeyTakenByAnotherProgramIsSaidAndTheRunGoesOn) {
+TEST_P(PlayerStopKeyProblem, IsSaidOnceAndTheRunGoesOn) {
+    const KeyProblemCase problem = GetParam();
     TempDir dir;
     XvfbServer server(1024, 768);
     ClickRecorder recorder(server.display());
-    KeyHolder holder(server.display(), "F8");
-    Keyboard keyboard(server.display());
-    ChildProcess player(Play(WriteProgram(dir, {{1, 300, 200, 1, 1, kLeftClick}})), {{"DISPLAY", server.display()}});
+    std::unique_ptr<KeyHolder> holder;
+    if (problem.heldByAnother) holder = std::make_unique<KeyHolder>(server.display(), problem.key);
+    // F8 is the default: no option for it.
+    const std::vector<std::string> option = problem.key == "F8" ? std::vector<std::string>{}
+                                                                : std::vector<std::string>{"--stop-key", problem.key};
+    ChildProcess player(Play(WriteProgram(dir, {{1, 300, 200, 1, 1, kLeftClick}}), option),
+                        {{"DISPLAY", server.display()}});
     ASSERT_TRUE(recorder.WaitUntil([](const auto& r) { return r.size() >= 2; }, 30s));
-    keyboard.Tap("F8");
+    if (holder) {
+        Keyboard(server.display()).Tap(problem.key);
+        EXPECT_EQ(holder->Presses(), 1);
+    }
     EXPECT_TRUE(recorder.WaitUntil([](const auto& r) { return r.size() >= 4; }, 30s)) << "the run did not go on";
-    EXPECT_EQ(holder.Presses(), 1);
     player.Signal(SIGINT);
     ASSERT_EQ(player.Wait(30s), 0) << player.err;
-    EXPECT_EQ(player.err, "Stop key F8 is taken by another program\n");
+    EXPECT_EQ(player.err, problem.message);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Problems, PlayerStopKeyProblem,
+    ::testing::Values(
+        KeyProblemCase{"TakenByAnotherProgram", "F8", true, "Stop key F8 is taken by another program\n"},
+        KeyProblemCase{"OnNoKeyOfTheKeyboard", "Greek_alpha", false,
+                       "Stop key Greek_alpha is on no key of this keyboard\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
     const char* name;
