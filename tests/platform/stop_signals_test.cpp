@@ -1,6 +1,7 @@
 #include "platform/stop_signals.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -94,6 +95,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, WatchedConnection,
                          ::testing::Values(ConnectionCase{"DataArrives", false},
                                            ConnectionCase{"OtherEndCloses", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+// A watched descriptor ends a wait only when what arrives on it asks to stop;
+// anything else is taken in and the wait goes on to its deadline.
+TEST(StopSignals, AWatchedDescriptorEndsAWaitWhenItAsksToStop) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);  // asking never blocks
+    StopSignals signals;
+    int reads = 0;
+    signals.WatchDescriptor(ends[0], [&] {
+        char byte = 0;
+        if (read(ends[0], &byte, 1) != 1) return false;
+        ++reads;
+        return byte == 's';
+    });
+
+    ASSERT_EQ(write(ends[1], "x", 1), 1);
+    const auto deadline = std::chrono::steady_clock::now() + 30ms;
+    EXPECT_TRUE(signals.WaitUntil(deadline));
+    EXPECT_GE(std::chrono::steady_clock::now(), deadline);
+    EXPECT_EQ(reads, 1);
+    EXPECT_FALSE(signals.Requested());
+
+    std::thread writer([&] {
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(write(ends[1], "s", 1), 1);
+    });
+    EXPECT_FALSE(signals.WaitFor(20s));
+    writer.join();
+    EXPECT_TRUE(signals.Requested());
+    EXPECT_FALSE(signals.WaitFor(0s)) << "a request stays";
+    close(ends[0]);
+    close(ends[1]);
+}
+
+// What was already taken in before the watch began counts: the watch asks once
+// at once.
+TEST(StopSignals, AStopAlreadyTakenInEndsTheFirstWait) {
+    StopSignals signals;
+    signals.WatchDescriptor(-1, [] { return true; });
+    EXPECT_TRUE(signals.Requested());
+    EXPECT_FALSE(signals.WaitFor(20s));
+}
 
 // Leaving restores the signals' handling and mask as they were.
 TEST(StopSignals, RestoresThePreviousHandling) {
