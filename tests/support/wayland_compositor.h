@@ -35,7 +35,7 @@ class WaylandCompositor {
 public:
     WaylandCompositor(const WaylandCompositor&) = delete;
     WaylandCompositor& operator=(const WaylandCompositor&) = delete;
-    ~WaylandCompositor() {
+    virtual ~WaylandCompositor() {
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
             waitpid(m_pid, nullptr, 0);
@@ -110,7 +110,7 @@ protected:
 
 // sway on headless outputs, Xwayland off. sway refuses to run as root, so
 // there it runs in a user namespace of its own.
-class SwayServer : public WaylandCompositor {
+class SwayServer final : public WaylandCompositor {
 public:
     explicit SwayServer(const std::vector<HeadlessOutput>& outputs = {HeadlessOutput{}}) {
         std::string config = "xwayland disable\ndefault_border none\n";
@@ -146,7 +146,7 @@ private:
 
 // weston on a headless output with nothing loaded beyond its desktop shell:
 // a compositor without the virtual pointer protocol.
-class WestonServer : public WaylandCompositor {
+class WestonServer final : public WaylandCompositor {
 public:
     WestonServer() {
         Launch({"weston", "--backend=headless-backend.so", "--socket=wayland-1", "--no-config", "--idle-time=0"}, {},
