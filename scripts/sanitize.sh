@@ -23,6 +23,8 @@ cmake --build build-asan -j "$(nproc)"
 start=$(date +%s)
 cd build-asan
 status=0
-ctest --output-on-failure -j 2 "$@" || status=$?
+# The package checks judge the release build's executable (its hardening
+# flags, its size), not this one.
+ctest --output-on-failure -j 2 -LE package "$@" || status=$?
 echo "Sanitizer pass: $(( $(date +%s) - start )) s of tests"
 exit $status

@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/desktop_backend.h"
@@ -94,8 +96,12 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
         if (input.Stopping() || program.stopped != 0) break;
     }
     if (signals.ConnectionLost()) {
-        err << kDisplayLostMessage << '\n';
-        return kExitFailure;
+        err << kDisplayLostMessage << std::endl;
+        out.flush();
+        // Ends here: closing the other connections to the gone display (the
+        // stop key's) would have Xlib report the loss a second time.
+        std::fflush(nullptr);
+        std::_Exit(kExitFailure);
     }
     if (signals.Requested()) {
         input.ReleaseHeldButtons();

@@ -44,6 +44,8 @@ public:
     }
     ~WaylandKeyboard() {
         zwp_virtual_keyboard_v1_destroy(m_keyboard);
+        if (m_manager) zwp_virtual_keyboard_manager_v1_destroy(m_manager);
+        if (m_seat) wl_seat_destroy(m_seat);
         wl_display_roundtrip(m_display);
         wl_display_disconnect(m_display);
     }
