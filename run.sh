@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Klikomat. Without a display it
-# starts Klikomat on a virtual one (Xvfb) and saves a screenshot.
+# Installs what is missing, builds, and starts Klikomat. Without a display (X11
+# or Wayland) it starts Klikomat on a virtual one (Xvfb) and saves a screenshot.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/ensure_packages.sh
-scripts/build.sh
+# Only the program: ./test.sh builds the tests.
+scripts/build.sh --target Klikomat
 
-if [ -n "${DISPLAY:-}" ]; then
+. scripts/virtual_display.sh
+settings_in_memory_without_session_bus
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec build/Klikomat "$@"
 fi
 
-. scripts/virtual_display.sh
 start_virtual_display
 build/Klikomat "$@" &
 klikomat=$!

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -11,27 +12,41 @@ namespace klikomat {
 // 99 records of five lines (X, Y, enabled, wait, action), then the option line.
 constexpr int kConfigurationLines = kMaxEvents * 5 + 1;
 
-// A failure of the configuration file layer. The window turns the kind into its
-// message; the layer itself never prints.
+// The most bytes the reader goes through to find its 496 lines. A saved program
+// is 1984 bytes; the limit keeps a file that is one endless line from holding
+// the reader for as long as it is long.
+constexpr std::size_t kReadLimitMegabytes = 4;
+constexpr std::size_t kReadLimitBytes = kReadLimitMegabytes << 20;
+
+// A failure of the configuration file layer, told to the user as message(); the
+// layer itself never prints.
 class ConfigurationFileError : public std::runtime_error {
 public:
     enum class Kind {
-        CannotOpen,   // the file could not be opened or created
+        CannotOpen,   // the file could not be opened or created, or is not one to read or write
+        TooLong,      // more than kReadLimitBytes before the last line
         ReadFailed,   // an input error while reading
-        WriteFailed,  // an output error while writing, flushing or replacing
+        WriteFailed,  // an output error while writing, syncing or replacing
     };
 
+    // The cause is the system's error number, or a reason in words.
     ConfigurationFileError(Kind kind, std::string path, int errorNumber);
+    ConfigurationFileError(Kind kind, std::string path, std::string reason);
 
     Kind kind() const { return m_kind; }
     const std::string& path() const { return m_path; }
-    // The system's description of the cause, e.g. "Permission denied".
+    // The cause, e.g. "Permission denied" or "not a regular file".
     const std::string& reason() const { return m_reason; }
+    // The system's error number; 0 when the cause is not one.
+    int errorNumber() const { return m_errorNumber; }
+    // The sentence a user is shown, naming the file.
+    std::string message() const;
 
 private:
     Kind m_kind;
     std::string m_path;
     std::string m_reason;
+    int m_errorNumber;
 };
 
 // The exact bytes of a saved program: each value in decimal followed by CR CR LF.
@@ -43,17 +58,9 @@ void WriteConfiguration(const EventProgram& program, std::FILE* file, const std:
 
 // Reads exactly 496 values from an open stream into program, unvalidated. Lines
 // end at LF; a 0x1A byte ends the input; past the end every value reads as 0.
-// Throws ConfigurationFileError (ReadFailed) on an input error, in which case
-// program may hold a mix of old and new values: callers read into a scratch copy.
+// Throws ConfigurationFileError, ReadFailed on an input error or TooLong past
+// kReadLimitBytes, in which case program may hold a mix of old and new values:
+// callers read into a scratch copy.
 void ReadConfiguration(std::FILE* file, EventProgram& program, const std::string& path);
-
-// Saves without ever destroying the previous file: the bytes go to a temporary
-// file beside the target, which replaces the target only once they are all
-// written. A target that is not a regular file (a device such as /dev/full) is
-// written in place.
-void SaveConfigurationFile(const EventProgram& program, const std::string& path);
-
-// Loads all or nothing: program changes only when every read succeeded.
-void LoadConfigurationFile(const std::string& path, EventProgram& program);
 
 }  // namespace klikomat

@@ -9,7 +9,7 @@ namespace {
 // The primary screen's pointer and buttons through SendInput, which takes the
 // mouse_event flags and values unchanged: an absolute move spans the primary
 // screen with 0 to 65535, button flags press or release where the pointer is.
-class Win32DesktopInput final : public MouseInput {
+class Win32DesktopInput final : public DesktopInput {
 public:
     Win32DesktopInput() {
         // Pauses of 10 ms must not become a scheduler quantum of 15.6 ms.
@@ -42,13 +42,17 @@ public:
     }
 
     ScreenSize GetScreenSize() override { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+    // The desktop is the system's own, not a connection that can break.
+    int ConnectionDescriptor() const override { return -1; }
+    bool DisplayStillThere() override { return true; }
 };
 
 }  // namespace
 
 // A Windows session always has its input desktop; a service or a locked
 // workstation merely lets SendInput drop the events, as it does for a real mouse.
-std::unique_ptr<MouseInput> OpenDesktopInput() {
+std::unique_ptr<DesktopInput> OpenWin32DesktopInput() {
     return std::make_unique<Win32DesktopInput>();
 }
 

@@ -1,7 +1,11 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <limits>
 #include <string>
@@ -26,11 +30,14 @@ int ToProtocolCoordinate(std::int32_t pixel) {
 
 // The pointer and buttons of one X screen, driven through XTest so that every
 // client sees the input as coming from the real mouse.
-class X11DesktopInput final : public MouseInput {
+class X11DesktopInput final : public DesktopInput {
 public:
     explicit X11DesktopInput(Display* display)
         : m_display(display), m_screen(DefaultScreen(display)), m_root(RootWindow(display, m_screen)) {}
-    ~X11DesktopInput() override { XCloseDisplay(m_display); }
+    ~X11DesktopInput() override {
+        // Closing flushes to the server; one that has gone would end the process here.
+        if (!m_lost) XCloseDisplay(m_display);
+    }
 
     X11DesktopInput(const X11DesktopInput&) = delete;
     X11DesktopInput& operator=(const X11DesktopInput&) = delete;
@@ -74,11 +81,61 @@ public:
         return {DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen)};
     }
 
+    int ConnectionDescriptor() const override { return ConnectionNumber(m_display); }
+
+    bool DisplayStillThere() override {
+        // A closed connection reads as the end of the stream. Peeking leaves
+        // what the server did send for Xlib, which would end the process on
+        // reading that end itself.
+        char byte = 0;
+        const ssize_t peeked = ::recv(ConnectionNumber(m_display), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (peeked < 0) {
+            m_lost = errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+            return !m_lost;
+        }
+        if (peeked == 0) {
+            m_lost = true;
+            return false;
+        }
+        // Events every client gets (such as MappingNotify) are read and dropped,
+        // so that the connection does not stay readable.
+        XEventsQueued(m_display, QueuedAfterReading);
+        while (XQLength(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+        }
+        return true;
+    }
+
 private:
     Display* m_display;
     int m_screen;
     Window m_root;
+    bool m_lost = false;
 };
+
+int OnDisplayLost(Display*) {
+    std::fprintf(stderr, "%s\n", kDisplayLostMessage);
+    std::exit(1);
+}
+
+// A process killed in the middle of a click leaves its button held by the
+// XTest device until someone lets go of it. The server ignores a release of a
+// button that device does not hold, so one held on the real mouse stays held.
+void ReleaseButtonsLeftHeld(Display* display) {
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask);
+    for (unsigned button = 1; button <= 5; ++button) {
+        if (mask & (Button1Mask << (button - 1))) XTestFakeButtonEvent(display, button, False, CurrentTime);
+    }
+    XFlush(display);
+}
 
 std::string DisplayName() {
     const char* name = XDisplayName(nullptr);
@@ -87,7 +144,8 @@ std::string DisplayName() {
 
 }  // namespace
 
-std::unique_ptr<MouseInput> OpenDesktopInput() {
+std::unique_ptr<DesktopInput> OpenX11DesktopInput() {
+    XSetIOErrorHandler(OnDisplayLost);
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) throw DesktopUnavailable("Klikomat: cannot open display " + DisplayName());
 
@@ -102,6 +160,7 @@ std::unique_ptr<MouseInput> OpenDesktopInput() {
     }
     // A client that grabs the server must not hold back a burst halfway.
     XTestGrabControl(display, True);
+    ReleaseButtonsLeftHeld(display);
     return std::make_unique<X11DesktopInput>(display);
 }
 

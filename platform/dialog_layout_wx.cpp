@@ -55,7 +55,7 @@ wxWindow* CreateControl(wxWindow* parent, const ControlTemplate& control, const 
     case ControlKind::UpDown: {
         // Takes the right end of its buddy, the control before it, which
         // gives up that much of its width.
-        auto* buddy = wxDynamicCast(previous, wxTextCtrl);
+        auto* buddy = dynamic_cast<wxTextCtrl*>(previous);
         wxASSERT_MSG(buddy, "an up-down control needs a text box before it");
         const wxRect buddyRect = buddy->GetRect();
         buddy->SetSize(buddyRect.width - size.x, buddyRect.height);

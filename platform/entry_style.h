@@ -2,9 +2,10 @@
 
 namespace klikomat {
 
-// Narrows the inner padding of single-line text boxes so that a 16-bit number
-// such as -25536 fits the small boxes the layouts give them. Call once, after
-// the toolkit has started and before windows are created.
+// Narrows the inner padding of single-line text boxes and drop-down lists so
+// that a 16-bit number such as -25536 and the longest action text ("R Btn
+// DblClick") fit the small boxes the layouts give them. Call once, after the
+// toolkit has started and before windows are created.
 void UseCompactTextBoxes();
 
 }  // namespace klikomat

@@ -30,16 +30,35 @@ private:
     wxWeakRef<wxWindow> m_owner;
 };
 
+// The page beside the executable (a build tree), else the installed one: the
+// installation prefix is the executable's parent (bin/Klikomat) or the
+// parent's parent (libexec/klikomat/...). Empty when there is none.
+wxString FindHelpPage() {
+    const wxFileName executable(wxStandardPaths::Get().GetExecutablePath());
+    wxFileName beside(executable);
+    beside.SetExt("html");
+    if (beside.FileExists()) return beside.GetFullPath();
+
+    const wxFileName installed(wxString::FromUTF8(KLIKOMAT_INSTALLED_HELP_PAGE));
+    if (installed.IsAbsolute()) return installed.FileExists() ? installed.GetFullPath() : wxString();
+    wxFileName prefix = wxFileName::DirName(executable.GetPath());
+    for (int up = 0; up < 2 && prefix.GetDirCount() > 0; ++up) {
+        prefix.RemoveLastDir();
+        wxFileName page(installed);
+        page.MakeAbsolute(prefix.GetPath());
+        if (page.FileExists()) return page.GetFullPath();
+    }
+    return wxString();
+}
+
 }  // namespace
 
 void LaunchHelp(wxWindow* owner) {
-    wxFileName page(wxStandardPaths::Get().GetExecutablePath());
-    page.SetExt("html");
-    if (!page.FileExists()) {
+    const wxString path = FindHelpPage();
+    if (path.empty()) {
         ShowMessageBox(owner, kHelpFailedText, MessageIcon::Exclamation);
         return;
     }
-    const wxString path = page.GetFullPath();
     const wchar_t* command[] = {L"xdg-open", path.wc_str(), nullptr};
     auto* viewer = new HelpViewerProcess(owner);
     if (wxExecute(command, wxEXEC_ASYNC, viewer) <= 0) {

@@ -1,8 +1,16 @@
 #pragma once
 
+#include <optional>
+
+#include <wx/gdicmn.h>
+
 class wxWindow;
 
 namespace klikomat {
+
+// Where the button press now being handled happened, in screen pixels, as the
+// press itself reports it; nothing outside the handling of a press.
+std::optional<wxPoint> PressScreenPosition();
 
 // Takes the pointer for a window: until released, every button press anywhere
 // on the screen comes to that window and not to the window under the pointer.

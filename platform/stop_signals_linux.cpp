@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <utility>
 
 namespace klikomat {
 
@@ -54,12 +55,25 @@ StopSignals::~StopSignals() {
     sigprocmask(SIG_SETMASK, &g_previousMask, nullptr);
 }
 
-bool StopSignals::Requested() const { return g_stopRequested != 0; }
+bool StopSignals::Requested() const { return g_stopRequested != 0 || m_stopAsked; }
+
+void StopSignals::WatchDescriptor(int descriptor, std::function<bool()> isStop) {
+    m_stopDescriptor = descriptor;
+    m_isStop = std::move(isStop);
+    // What has already been read from it (with the answer to an earlier
+    // request) would not make it readable again.
+    if (m_isStop()) m_stopAsked = true;
+}
+
+void StopSignals::WatchConnection(int descriptor, std::function<bool()> stillThere) {
+    m_connection = descriptor;
+    m_stillThere = std::move(stillThere);
+}
 
 bool StopSignals::WaitUntil(std::chrono::steady_clock::time_point deadline) {
     using namespace std::chrono;
     for (;;) {
-        if (g_stopRequested) return false;
+        if (Requested() || m_connectionLost) return false;
         const auto left = duration_cast<nanoseconds>(deadline - steady_clock::now());
         // The kernel lets a select timeout run late by about 0.1% of its length
         // (a millisecond in a second): wait short of a far deadline first, then
@@ -68,10 +82,22 @@ bool StopSignals::WaitUntil(std::chrono::steady_clock::time_point deadline) {
         const auto wait = left <= nanoseconds(0) ? nanoseconds(0) : left > 1ms ? left - left / 256 : left;
         const timespec timeout{static_cast<std::time_t>(wait.count() / 1'000'000'000),
                                static_cast<long>(wait.count() % 1'000'000'000)};
-        const int result = pselect(0, nullptr, nullptr, nullptr, &timeout, &g_waitMask);
-        if (result == 0 && wait >= left) return g_stopRequested == 0;  // the deadline has passed
+        fd_set readable;
+        FD_ZERO(&readable);
+        if (m_connection >= 0) FD_SET(m_connection, &readable);
+        if (m_stopDescriptor >= 0) FD_SET(m_stopDescriptor, &readable);
+        const int highest = std::max(m_connection, m_stopDescriptor);
+        const int result = pselect(highest + 1, highest >= 0 ? &readable : nullptr, nullptr, nullptr, &timeout,
+                                   &g_waitMask);
+        if (result > 0) {
+            if (m_stopDescriptor >= 0 && FD_ISSET(m_stopDescriptor, &readable) && m_isStop()) m_stopAsked = true;
+            if (m_connection >= 0 && FD_ISSET(m_connection, &readable) && !m_stillThere()) m_connectionLost = true;
+            if (!Requested() && !m_connectionLost && steady_clock::now() >= deadline) return true;
+            continue;
+        }
+        if (result == 0 && wait >= left) return !Requested();  // the deadline has passed
         // An error other than a signal (none is expected) must not become a busy loop.
-        if (result < 0 && errno != EINTR) return g_stopRequested == 0;
+        if (result < 0 && errno != EINTR) return !Requested();
     }
 }
 

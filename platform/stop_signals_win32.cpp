@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 #include "platform/stop_signals.h"
 
@@ -74,25 +75,60 @@ StopSignals::~StopSignals() {
     g_waitTimer = nullptr;
 }
 
-bool StopSignals::Requested() const { return g_stopRequested; }
+bool StopSignals::Requested() const { return g_stopRequested || m_stopAsked; }
+
+// Descriptors here are the values of waitable handles (an event set at each
+// press of the stop key); Windows handles fit in 32 bits.
+void StopSignals::WatchDescriptor(int descriptor, std::function<bool()> isStop) {
+    m_stopDescriptor = descriptor;
+    m_isStop = std::move(isStop);
+    // A press taken before the watch began would not set the event again.
+    if (m_isStop()) m_stopAsked = true;
+}
+
+// The Windows desktop is no connection that can go away: no input gives one,
+// and a handle given is watched as the stop descriptor is.
+void StopSignals::WatchConnection(int descriptor, std::function<bool()> stillThere) {
+    m_connection = descriptor;
+    m_stillThere = std::move(stillThere);
+}
 
 bool StopSignals::WaitUntil(std::chrono::steady_clock::time_point deadline) {
     using namespace std::chrono;
+    const auto handleOf = [](int descriptor) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(descriptor)); };
     for (;;) {
-        if (g_stopRequested) return false;
+        if (Requested() || m_connectionLost) return false;
         const auto left = deadline - steady_clock::now();
-        if (left <= steady_clock::duration::zero()) return !g_stopRequested;
+        if (left <= steady_clock::duration::zero()) return !Requested();
+
+        HANDLE handles[4] = {g_stopEvent};
+        DWORD count = 1;
+        DWORD timeoutMs = INFINITE;
         // Relative due times are negative counts of 100 ns.
         LARGE_INTEGER due;
         due.QuadPart = -std::max<long long>(1, duration_cast<nanoseconds>(left).count() / 100);
-        if (g_waitTimer == nullptr || !SetWaitableTimer(g_waitTimer, &due, 0, nullptr, nullptr, FALSE)) {
+        if (g_waitTimer != nullptr && SetWaitableTimer(g_waitTimer, &due, 0, nullptr, nullptr, FALSE)) {
+            handles[count++] = g_waitTimer;
+        } else {
             const auto ms = duration_cast<milliseconds>(left).count();
-            if (WaitForSingleObject(g_stopEvent, static_cast<DWORD>(ms > 0 ? ms : 1)) == WAIT_OBJECT_0) return false;
-            continue;
+            timeoutMs = static_cast<DWORD>(ms > 0 ? ms : 1);
         }
-        const HANDLE handles[] = {g_stopEvent, g_waitTimer};
-        if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0) return false;
-        // The timer has fired; the loop checks the clock again in case it fired early.
+        const DWORD stopIndex = m_stopDescriptor >= 0 ? count : MAXDWORD;
+        if (m_stopDescriptor >= 0) handles[count++] = handleOf(m_stopDescriptor);
+        const DWORD connectionIndex = m_connection >= 0 ? count : MAXDWORD;
+        if (m_connection >= 0) handles[count++] = handleOf(m_connection);
+
+        const DWORD result = WaitForMultipleObjects(count, handles, FALSE, timeoutMs);
+        if (result == WAIT_OBJECT_0) return false;
+        if (result == WAIT_OBJECT_0 + stopIndex && m_isStop()) m_stopAsked = true;
+        if (result == WAIT_OBJECT_0 + connectionIndex && !m_stillThere()) m_connectionLost = true;
+        if (result == WAIT_FAILED) {
+            // A handle that is no longer valid must not become a busy loop.
+            m_stopDescriptor = -1;
+            m_connection = -1;
+        }
+        // The timer has fired, or something else was taken in: the loop checks
+        // the clock again, also in case the timer fired early.
     }
 }
 

@@ -3,6 +3,6 @@
 namespace klikomat {
 
 // The toolkit is the system's own window manager: nothing to choose.
-void PrepareToolkitEnvironment() {}
+void PrepareToolkitEnvironment(DesktopBackend) {}
 
 }  // namespace klikomat

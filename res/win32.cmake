@@ -1,12 +1,16 @@
-# The executable's resources on Windows: the icon (made from the window's XPM
-# images), the version record and the manifest, compiled by windres into an
-# object that the executable links.
+# The executable's resources on Windows: the icon (the images rendered from
+# app_icon.svg), the version record and the manifest, compiled by windres into
+# an object that the executable links.
 find_program(KLIKOMAT_MAGICK NAMES convert magick REQUIRED)
+set(ico_sizes 16 32 48 256)
+set(ico_images "")
+foreach(size IN LISTS ico_sizes)
+  list(APPEND ico_images ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}/${KLIKOMAT_APP_ID}.png)
+endforeach()
 add_custom_command(
   OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/Klikomat.ico
-  COMMAND ${KLIKOMAT_MAGICK} ${CMAKE_CURRENT_SOURCE_DIR}/app_icon_32.xpm ${CMAKE_CURRENT_SOURCE_DIR}/app_icon_16.xpm
-          ${CMAKE_CURRENT_BINARY_DIR}/Klikomat.ico
-  DEPENDS app_icon_32.xpm app_icon_16.xpm
+  COMMAND ${KLIKOMAT_MAGICK} ${ico_images} ${CMAKE_CURRENT_BINARY_DIR}/Klikomat.ico
+  DEPENDS ${ico_images}
   VERBATIM)
 add_custom_target(klikomat_icon DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/Klikomat.ico)
 

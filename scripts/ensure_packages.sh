@@ -9,6 +9,11 @@ packages=(
   libx11-dev libxtst-dev
   libwxgtk3.2-dev libgtk-3-dev
   xvfb xauth x11-utils openbox xdotool imagemagick xdg-utils
+  librsvg2-bin
+  desktop-file-utils appstream man-db bsdextrautils shared-mime-info libglib2.0-bin
+  dpkg-dev lintian debootstrap
+  libwayland-dev wayland-protocols sway weston
+  clang libclang-rt-14-dev
 )
 
 missing=()

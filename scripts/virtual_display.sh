@@ -1,6 +1,7 @@
 # Sourced by scripts that need an X display where there is none: starts Xvfb
 # (on a display number it picks itself) with openbox, and exports DISPLAY.
-# Both stop when the sourcing script exits.
+# Both stop when the sourcing script exits. Also sets GTK up for a machine with
+# no desktop session.
 
 start_virtual_display() {
   local geometry=${1:-1280x800x24}
@@ -29,4 +30,13 @@ screenshot_window() {
   window=$(xdotool search --sync --onlyvisible --name "^$1\$" | head -n1)
   sleep 0.5  # let it paint
   import -frame -window "$window" "$2"
+}
+
+# GTK keeps file-dialog settings in dconf, reached through the session bus.
+# Without a bus it warns on the terminal for every setting (or has one launched
+# for the display, left running after it): keep the settings in memory instead.
+settings_in_memory_without_session_bus() {
+  if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ ! -S "${XDG_RUNTIME_DIR:-/nonexistent}/bus" ]; then
+    export DBUS_SESSION_BUS_ADDRESS=disabled: GSETTINGS_BACKEND=memory
+  fi
 }

@@ -4,8 +4,10 @@
 
 namespace klikomat {
 
-// The application icon, 32 x 32 and 16 x 16.
+// The application icon at every size the build renders (16 to 256 pixels),
+// for the window manager to choose from.
 wxIconBundle AppIcons();
+// The 32 x 32 image, for the About button and the information boxes.
 wxIcon AppIcon32();
 
 }  // namespace klikomat

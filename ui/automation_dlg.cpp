@@ -10,15 +10,16 @@
 
 #include "model/configuration_file.h"
 #include "model/decimal_text.h"
+#include "platform/configuration_store.h"
 #include "platform/dialog_layout_wx.h"
 #include "platform/help_launcher_wx.h"
 #include "platform/menu_bar_wx.h"
 #include "platform/message_box_wx.h"
-#include "platform/pointer_grab.h"
 #include "platform/text_box_wx.h"
 #include "platform/up_down_control_wx.h"
 #include "platform/window_layer_wx.h"
 #include "platform/window_menu.h"
+#include "platform/window_raise.h"
 #include "res/dialog_templates.h"
 #include "res/menu_template.h"
 #include "res/resource_ids.h"
@@ -30,6 +31,7 @@ namespace klikomat {
 namespace {
 
 constexpr char kFileFilter[] = "Klikomat Configuration files|*.klk|All Files|*";
+constexpr char kInitialSaveName[] = "untitled.klk";
 constexpr int kCheckCommands[] = {ID_OPTIONS_ALWAYS_ON_TOP};
 
 // The controls that a run disables, in the order they are disabled.
@@ -41,28 +43,24 @@ std::string TextOf(const wxTextCtrl* box) {
     return box->GetValue().ToStdString();
 }
 
-std::string FileErrorText(const ConfigurationFileError& error) {
-    switch (error.kind()) {
-    case ConfigurationFileError::Kind::CannotOpen:
-        return "Cannot open " + error.path() + ": " + error.reason() + ".";
-    case ConfigurationFileError::Kind::ReadFailed:
-        return "An unknown error occurred while accessing " + error.path() + ".";
-    case ConfigurationFileError::Kind::WriteFailed:
-        return "Disk full while accessing " + error.path() + ".";
-    }
-    return error.what();
-}
-
 }  // namespace
 
-CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input)
+CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input, const WindowDesktop& desktop,
+                               const std::string& stopKeyName)
     : wxFrame(nullptr, IDD_MAIN, wxString::FromUTF8(MainDialogTemplate().caption), wxDefaultPosition, wxDefaultSize,
               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX),
       m_program(program),
       m_input(input),
       m_scheduler(program, *this, input),
       m_timer(this, kTimerId),
-      m_hIcon(AppIcon32()) {
+      m_hIcon(AppIcon32()),
+      m_backend(desktop.backend),
+      m_stopKey(stopKeyName),
+      m_stopKeyWatch(m_stopKey.Descriptor(), [this] { OnStopKeyInput(); }),
+      // An open menu holds the keyboard: the stop key then comes to it, not to the grab.
+      m_stopKeyInMenus([this](unsigned long symbol) {
+          if (m_program.stopped == 0 && m_stopKey.IsKeySymbol(symbol)) OnStop();
+      }) {
     SetMenuBar(CreateMenuBar(MainMenuTemplate(), kCheckCommands));
     m_panel = new wxPanel(this, wxID_ANY);
     CreateControls(m_panel, MainDialogTemplate(), m_hIcon);
@@ -78,6 +76,13 @@ CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input)
     SetClientSize(DialogClientSize(m_panel, MainDialogTemplate()));
     SetSizeHints(GetSize(), GetSize());
     Centre(wxBOTH);
+
+    m_teacher = OpenPositionTeacher(desktop, m_panel);
+    m_tracker = OpenPointerTracker(desktop);
+    if (m_tracker) m_tracker->Watch([this] { ShowTrackedPosition(); });
+    if (m_stopRequests.Descriptor() >= 0) {
+        m_stopWatch = std::make_unique<DescriptorWatch>(m_stopRequests.Descriptor(), [this] { OnStopRequest(); });
+    }
 
     BindControls();
     BindMenuCommands();
@@ -120,24 +125,20 @@ void CAutomationDlg::BindControls() {
     m_panel->FindWindow(IDC_EVENT_ACTION)->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnActionSelChange(); });
     m_panel->FindWindow(IDC_EVENT_ENABLED)->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnEnabledClicked(); });
 
-    m_panel->Bind(wxEVT_LEFT_DOWN, &CAutomationDlg::OnLButtonDown, this);
-    // While the pointer is grabbed, the toolkit hands a press over one of the
-    // native controls to that control's window instead of the surface's; it
-    // is still the press that ends teaching.
-    for (wxWindow* child : m_panel->GetChildren()) {
-        child->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
-            if (m_grab.Held()) {
-                OnLButtonDown(event);
-            } else {
-                event.Skip();
-            }
-        });
-    }
     Bind(wxEVT_TIMER, &CAutomationDlg::OnTimer, this, kTimerId);
     Bind(wxEVT_CHAR_HOOK, &CAutomationDlg::OnCharHook, this);
+    // The key hook sees Esc and Enter even while a menu of the menu bar is open.
+    Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
+        ++m_openMenus;
+        event.Skip();
+    });
+    Bind(wxEVT_MENU_CLOSE, [this](wxMenuEvent& event) {
+        if (m_openMenus > 0) --m_openMenus;
+        event.Skip();
+    });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         // Closing while a position is being taught: let go of the pointer first.
-        m_grab.Release();
+        m_teacher->Cancel();
         event.Skip();
     });
 }
@@ -170,7 +171,7 @@ void CAutomationDlg::OnEventNumberChange() {
     WriteTextRaisingChange(Box(IDC_EVENT_Y), FormatDecimal(m_program.eventY[n]));
     WriteTextRaisingChange(Box(IDC_EVENT_WAIT), FormatDecimal(m_program.eventWait[n]));
 
-    static_cast<wxCheckBox*>(m_panel->FindWindow(IDC_EVENT_ENABLED))->SetValue(m_program.eventEnabled[n] != 0);
+    ShowEnabledFlag();
     const int action = m_program.eventAction[n];
     static_cast<wxChoice*>(m_panel->FindWindow(IDC_EVENT_ACTION))
         ->SetSelection(action >= 0 && action < kMouseActionCount ? action : wxNOT_FOUND);
@@ -204,35 +205,77 @@ void CAutomationDlg::OnActionSelChange() {
 
 void CAutomationDlg::OnEnabledClicked() {
     m_program.ToggleEventEnabled();
+    // The box has toggled its own mark; a flag other than 0 and 1 (from a file)
+    // showed checked and is now 1, so the mark must follow the flag instead.
+    ShowEnabledFlag();
+}
+
+void CAutomationDlg::ShowEnabledFlag() {
+    static_cast<wxCheckBox*>(m_panel->FindWindow(IDC_EVENT_ENABLED))
+        ->SetValue(m_program.eventEnabled[m_program.currentEvent] != 0);
 }
 
 void CAutomationDlg::OnSetPosition() {
     m_program.capturing = 1;
-    // Every press anywhere on the screen now comes to the window's surface.
-    if (!m_grab.Held()) m_grab.Take(m_panel);
+    // The next press anywhere on the desktop now comes to Klikomat.
+    m_teacher->Begin([this](std::optional<ScreenPoint> position) { OnPositionTaught(position); },
+                     [this] { m_program.capturing = 0; });
 }
 
-void CAutomationDlg::OnLButtonDown(wxMouseEvent& event) {
-    if (m_program.capturing == 1) {
-        // The position is that of the last tick, not the one the press carries.
-        m_program.RecordCapturedPosition();
-        m_program.capturing = 0;
-        m_grab.Release();
-        OnEventNumberChange();
+void CAutomationDlg::OnPositionTaught(std::optional<ScreenPoint> position) {
+    if (m_program.capturing != 1) return;
+    // Where the teacher knows the press's position, that is the position;
+    // otherwise the one of the last tick.
+    if (position) {
+        m_program.cursorX = position->x;
+        m_program.cursorY = position->y;
     }
-    event.Skip();
+    m_program.RecordCapturedPosition();
+    m_program.capturing = 0;
+    OnEventNumberChange();
 }
 
 void CAutomationDlg::OnStart() {
     m_scheduler.StartRun();
+    FollowRunWithStopKey();
 }
 
 void CAutomationDlg::OnStop() {
     m_scheduler.StopRun();
+    FollowRunWithStopKey();
 }
 
 void CAutomationDlg::OnTimer(wxTimerEvent&) {
     m_scheduler.OnTick();
+    if (m_raiseAfterTick) {
+        m_raiseAfterTick = false;
+        RaiseWithoutActivating(this);
+    }
+    FollowRunWithStopKey();  // a tick can end the run
+}
+
+// The stop key is held exactly while a run is active; a run that cannot have
+// it says so once and goes on.
+void CAutomationDlg::FollowRunWithStopKey() {
+    if (m_program.stopped != 0) {
+        m_stopKey.Release();
+        m_stopKeyProblem.clear();
+        return;
+    }
+    // Not on every backend (see HasStopKey).
+    if (!HasStopKey(m_backend)) return;
+    if (m_stopKey.Held() || !m_stopKeyProblem.empty()) return;
+    const StopKey::GrabResult result = m_stopKey.Grab();
+    if (result == StopKey::GrabResult::Grabbed) {
+        OnStopKeyInput();  // a press read with the grab's answer
+    } else {
+        m_stopKeyProblem = m_stopKey.DescribeFailure(result);
+        Box(IDC_STATUS)->ChangeValue(wxString::FromUTF8(m_stopKeyProblem));
+    }
+}
+
+void CAutomationDlg::OnStopKeyInput() {
+    if (m_stopKey.TakePress() && m_program.stopped == 0) OnStop();
 }
 
 void CAutomationDlg::OnAboutButton() {
@@ -241,7 +284,8 @@ void CAutomationDlg::OnAboutButton() {
 
 void CAutomationDlg::OnCharHook(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
-    if (event.HasAnyModifiers()) {
+    // An open menu takes Esc and Enter for itself.
+    if (event.HasAnyModifiers() || m_openMenus > 0) {
         event.Skip();
         return;
     }
@@ -249,13 +293,13 @@ void CAutomationDlg::OnCharHook(wxKeyEvent& event) {
         Close();
     } else if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
         // Enter on a push button presses it; anywhere else it closes the window.
-        if (wxDynamicCast(FindFocus(), wxButton)) {
+        if (dynamic_cast<wxButton*>(FindFocus())) {
             event.Skip();
         } else {
             Close();
         }
     } else if (key == WXK_F1) {
-        m_grab.Release();
+        m_teacher->LetGo();
         LaunchHelp(this);
     } else {
         event.Skip();
@@ -263,19 +307,44 @@ void CAutomationDlg::OnCharHook(wxKeyEvent& event) {
 }
 
 // Runs at every 30 ms tick: the box is written only when the text changes.
-void CAutomationDlg::ShowCursorPosition(const std::string& text) {
+void CAutomationDlg::ShowCursorPosition(const std::string& shown) {
+    // Where a tracker says where the pointer is, the box shows that, and
+    // nothing while it does not know: never a stale position as current.
+    std::string text = shown;
+    if (m_tracker) {
+        const std::optional<ScreenPoint> position = m_tracker->Position();
+        text = position ? FormatDecimal(position->x) + ", " + FormatDecimal(position->y) : std::string();
+    }
     if (text == m_shownCursorPosition) return;
     m_shownCursorPosition = text;
     Box(IDC_CURRENT_POS)->ChangeValue(wxString::FromUTF8(text));
 }
 
+void CAutomationDlg::ShowTrackedPosition() {
+    ShowCursorPosition({});
+}
+
+// Klikomat --stop: stops a run as the Stop button does.
+void CAutomationDlg::OnStopRequest() {
+    m_stopRequests.Answer([this] {
+        if (m_program.stopped != 0) return false;
+        OnStop();
+        return true;
+    });
+}
+
 void CAutomationDlg::ShowStatus(const std::string& text) {
+    // The status box goes on saying that a run has no stop key until it ends.
+    if (!m_stopKeyProblem.empty() && m_program.stopped == 0) return;
     Box(IDC_STATUS)->ChangeValue(wxString::FromUTF8(text));
 }
 
 void CAutomationDlg::ShowEvent(int n) {
     m_spin->SetPos(n);
     OnEventNumberChange();
+    // Back above the program being clicked, so that Stop stays in reach; once
+    // the event's clicks are done, since a click raises the window it lands on.
+    m_raiseAfterTick = true;
 }
 
 void CAutomationDlg::SetEditingEnabled(bool enabled) {
@@ -295,7 +364,7 @@ bool CAutomationDlg::LoadProgram(const std::string& path) {
         LoadConfigurationFile(path, m_program);
         return true;
     } catch (const ConfigurationFileError& error) {
-        ShowMessageBox(this, FileErrorText(error), MessageIcon::Stop);
+        ShowMessageBox(this, error.message(), MessageIcon::Stop);
         return false;
     }
 }
@@ -314,12 +383,20 @@ void CAutomationDlg::OnLoadConfig() {
 }
 
 void CAutomationDlg::OnSaveConfig() {
-    wxFileDialog dialog(this, "Save As", wxString(), "*.klk", kFileFilter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    // The filter's "*.klk" is a pattern, not a name: the dialog offers a plain
+    // name, and one with a wildcard is refused rather than created.
+    wxFileDialog dialog(this, "Save As", wxString(), kInitialSaveName, kFileFilter,
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK) return;
+    const std::string path = dialog.GetPath().ToStdString();
+    if (dialog.GetFilename().find_first_of("*?") != wxString::npos) {
+        ShowMessageBox(this, "Cannot save to " + path + ": a file name cannot contain * or ?.", MessageIcon::Stop);
+        return;
+    }
     try {
-        SaveConfigurationFile(m_program, dialog.GetPath().ToStdString());
+        SaveConfigurationFile(m_program, path);
     } catch (const ConfigurationFileError& error) {
-        ShowMessageBox(this, FileErrorText(error), MessageIcon::Stop);
+        ShowMessageBox(this, error.message(), MessageIcon::Stop);
     }
 }
 

@@ -5,8 +5,14 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <memory>
+
 #include "model/event_program.h"
-#include "platform/pointer_grab.h"
+#include "platform/descriptor_watch.h"
+#include "platform/stop_requests.h"
+#include "platform/window_desktop.h"
+#include "platform/key_press_hook.h"
+#include "platform/stop_key.h"
 #include "playback/run_scheduler.h"
 
 class wxPanel;
@@ -22,7 +28,10 @@ class UpDownControl;
 // ends the application.
 class CAutomationDlg : public wxFrame, public RunView {
 public:
-    CAutomationDlg(EventProgram& program, MouseInput& input);
+    // desktop: the teaching and pointer tracking that go with input's backend.
+    // stopKeyName: the key that stops a run from any program (IsStopKeyName).
+    CAutomationDlg(EventProgram& program, MouseInput& input, const WindowDesktop& desktop = {},
+                   const std::string& stopKeyName = kDefaultStopKeyName);
 
     // Loads a program file as File > Load Config does, for a file named on the
     // command line.
@@ -46,12 +55,14 @@ private:
     void OnActionSelChange();
     void OnEnabledClicked();
     void OnSetPosition();
-    void OnLButtonDown(wxMouseEvent& event);
+    void OnPositionTaught(std::optional<ScreenPoint> position);
     void OnStart();
     void OnStop();
     void OnTimer(wxTimerEvent& event);
     void OnAboutButton();
     void OnCharHook(wxKeyEvent& event);
+    void FollowRunWithStopKey();
+    void OnStopKeyInput();
 
     void OnLoadConfig();
     void OnSaveConfig();
@@ -60,7 +71,10 @@ private:
     void OnHelpContents();
     void OnAbout();
 
+    void ShowTrackedPosition();
+    void OnStopRequest();
     void ApplyAlwaysOnTop();
+    void ShowEnabledFlag();
     bool LoadProgram(const std::string& path);
     void BindControls();
     void BindMenuCommands();
@@ -73,8 +87,19 @@ private:
     wxIcon m_hIcon;
     wxPanel* m_panel = nullptr;
     UpDownControl* m_spin = nullptr;
-    PointerGrab m_grab;
+    std::unique_ptr<PositionTeacher> m_teacher;
+    std::unique_ptr<PointerTracker> m_tracker;  // nullptr: the input's cursor position serves
+    StopRequests m_stopRequests;
+    std::unique_ptr<DescriptorWatch> m_stopWatch;
     std::string m_shownCursorPosition;
+    int m_openMenus = 0;
+    bool m_raiseAfterTick = false;
+    DesktopBackend m_backend;
+    StopKey m_stopKey;
+    DescriptorWatch m_stopKeyWatch;
+    KeyPressHook m_stopKeyInMenus;
+    // Why the run in progress has no stop key; empty when it has one.
+    std::string m_stopKeyProblem;
 };
 
 }  // namespace klikomat

@@ -18,7 +18,8 @@ bool ParseScreen(const std::string& text, ScreenSize& screen) {
     long width = 0;
     long height = 0;
     if (!ParseCount(text.substr(0, cross), width) || !ParseCount(text.substr(cross + 1), height)) return false;
-    if (width > 1000000 || height > 1000000) return false;
+    // A side of 0 would scale every position to 0.
+    if (width < 1 || height < 1 || width > 1000000 || height > 1000000) return false;
     screen = {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
     return true;
 }
@@ -34,13 +35,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         line.mode = mode;
     };
 
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         auto value = [&]() -> const std::string& {
             if (i + 1 >= arguments.size()) throw UsageError{"option " + argument + " needs an argument"};
             return arguments[++i];
         };
-        if (argument == "--help" || argument == "-h") {
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            // A program to open in the window; after "--" even one named "-...".
+            if (modeGiven || !line.file.empty()) throw UsageError{"unexpected argument " + argument};
+            line.file = argument;
+        } else if (argument == "--help" || argument == "-h") {
             setMode(CommandLine::Mode::Help, argument);
         } else if (argument == "--version") {
             setMode(CommandLine::Mode::Version, argument);
@@ -64,12 +72,25 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 throw UsageError{"--screen needs WIDTHxHEIGHT, such as 1024x768, not '" + text + "'"};
             }
             line.screenGiven = true;
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            throw UsageError{"unknown option " + argument};
-        } else if (!modeGiven && line.file.empty()) {
-            line.file = argument;  // a program to open in the window
+        } else if (argument == "--backend-info") {
+            setMode(CommandLine::Mode::BackendInfo, argument);
+        } else if (argument == "--stop") {
+            setMode(CommandLine::Mode::Stop, argument);
+        } else if (argument == "--backend") {
+            const std::string& name = value();
+            if (name != "x11" && name != "wlroots" && name != "portal") {
+                throw UsageError{"--backend needs x11, wlroots or portal, not '" + name + "'"};
+            }
+            line.backend = name;
+        } else if (argument == "--stop-key") {
+            const std::string& name = value();
+            if (!IsStopKeyName(name)) {
+                throw UsageError{"--stop-key needs an X key name, such as F8 or Pause, not '" + name + "'"};
+            }
+            line.stopKey = name;
+            line.stopKeyGiven = true;
         } else {
-            throw UsageError{"unexpected argument " + argument};
+            throw UsageError{"unknown option " + argument};
         }
     }
 
@@ -78,25 +99,44 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (line.screenGiven && line.mode != CommandLine::Mode::DryRun) {
         throw UsageError{"--screen goes with --dry-run (--play uses the real screen)"};
     }
+    const bool reachesDesktop = line.mode == CommandLine::Mode::Window || line.mode == CommandLine::Mode::Play ||
+                                line.mode == CommandLine::Mode::BackendInfo;
+    if (!line.backend.empty() && !reachesDesktop) {
+        throw UsageError{"--backend goes with the window, --play or --backend-info"};
+    }
+    if (line.stopKeyGiven && line.mode != CommandLine::Mode::Window && line.mode != CommandLine::Mode::Play) {
+        throw UsageError{"--stop-key goes with the window or --play"};
+    }
     return line;
 }
 
 std::string UsageText(const std::string& programName) {
-    return "Usage: " + programName + " [FILE.klk]\n"
+    return "Usage: " + programName + " [--backend NAME] [--stop-key KEY] [--] [FILE.klk]\n"
            "       " + programName + " --dump FILE\n"
            "       " + programName + " --dry-run FILE [--ticks N] [--screen WIDTHxHEIGHT]\n"
-           "       " + programName + " --play FILE [--ticks N]\n"
+           "       " + programName + " --play FILE [--ticks N] [--backend NAME] [--stop-key KEY]\n"
+           "       " + programName + " --stop\n"
+           "       " + programName + " --backend-info [--backend NAME]\n"
            "\n"
            "Plays a programmed list of mouse events in an endless loop.\n"
            "\n"
            "  FILE.klk          open the window with this program loaded\n"
            "  --dump FILE       print the program's 99 events and its always-on-top option\n"
            "  --dry-run FILE    show, on a virtual desktop and clock, what a run would do\n"
-           "  --play FILE       play the program on the X display until Ctrl-C\n"
+           "  --play FILE       play the program on the desktop until Ctrl-C, the stop key\n"
+           "                    or --stop\n"
            "  --ticks N         stop after N timer ticks (dry run default: 20)\n"
            "  --screen WxH      virtual screen size for --dry-run (default: 1024x768)\n"
+           "  --backend NAME    reach the desktop through x11 (XTest), wlroots (a virtual\n"
+           "                    pointer on sway and its kin) or portal, not the one the\n"
+           "                    session calls for (window and --play)\n"
+           "  --backend-info    print which backend this session gets, and why\n"
+           "  --stop            stop the run of the Klikomat of this user and session\n"
+           "  --stop-key KEY    the key that stops a run from any program, by X key name\n"
+           "                    (default: F8; X11 sessions)\n"
            "  --help            print this help\n"
-           "  --version         print the version\n";
+           "  --version         print the version\n"
+           "  --                end of the options: a FILE after it may start with -\n";
 }
 
 }  // namespace klikomat

@@ -4,18 +4,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/stop_key.h"
 #include "playback/mouse_input.h"
 
 namespace klikomat {
 
 struct CommandLine {
-    enum class Mode { Window, Dump, DryRun, Play, Help, Version };
+    enum class Mode { Window, Dump, DryRun, Play, Help, Version, BackendInfo, Stop };
 
     Mode mode = Mode::Window;
     std::string file;                 // the program file; empty for a bare window
     std::optional<long> ticks;        // --ticks N
     ScreenSize screen{1024, 768};     // --screen WIDTHxHEIGHT (dry run)
     bool screenGiven = false;
+    std::string backend;              // --backend x11|wlroots|portal; empty: chosen from the session
+    std::string stopKey = kDefaultStopKeyName;  // --stop-key KEYSYM (window and --play)
+    bool stopKeyGiven = false;
 };
 
 // Thrown for an unknown option, a missing or malformed argument; what() is

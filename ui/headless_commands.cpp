@@ -4,6 +4,7 @@
 
 #include "model/configuration_file.h"
 #include "model/decimal_text.h"
+#include "platform/configuration_store.h"
 #include "playback/mouse_action.h"
 #include "playback/run_scheduler.h"
 

@@ -1,7 +1,12 @@
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "platform/desktop_backend.h"
 #include "platform/desktop_input.h"
+#include "platform/stop_requests.h"
 #include "platform/monotonic_timer.h"
+#include "platform/stop_key.h"
 #include "platform/stop_signals.h"
 #include "playback/run_scheduler.h"
 #include "ui/entry_points.h"
@@ -49,9 +54,11 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
     EventProgram& program = TheEventProgram();
     if (!LoadIntoResetProgram(line.file, program, err)) return kExitFailure;
 
-    std::unique_ptr<MouseInput> desktop;
+    const std::optional<DesktopBackend> backend = ChooseBackend(line, err);
+    if (!backend) return kExitFailure;
+    std::unique_ptr<DesktopInput> desktop;
     try {
-        desktop = OpenDesktopInput();
+        desktop = OpenDesktopInput(*backend);
     } catch (const DesktopUnavailable& error) {
         err << error.what() << '\n';
         return kExitFailure;
@@ -61,6 +68,10 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
     program.screenHeight = screen.height;
 
     StopSignals signals;
+    // Klikomat --stop arrives as one more stop signal.
+    StopRequestsAsSignal stopRequests;
+    // Waits of up to a day: the display going away must end them at once.
+    signals.WatchConnection(desktop->ConnectionDescriptor(), [&desktop] { return desktop->DisplayStillThere(); });
     StoppableInput input(*desktop, signals);
     // Idling as the window does before Start: the first event comes at the first tick.
     MonotonicTimer timer(kIdleTickMs);
@@ -68,11 +79,29 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
     RunScheduler scheduler(program, view, input);
     if (!scheduler.StartRun()) return kExitFailure;
 
+    // The stop key ends the waits as a stop signal does, where the backend
+    // has one (see HasStopKey).
+    std::optional<StopKey> stopKey;
+    if (HasStopKey(*backend)) {
+        stopKey.emplace(line.stopKey);
+        const StopKey::GrabResult grab = stopKey->Grab();
+        if (grab != StopKey::GrabResult::Grabbed) err << stopKey->DescribeFailure(grab) << std::endl;
+        signals.WatchDescriptor(stopKey->Descriptor(), [&stopKey] { return stopKey->TakePress(); });
+    }
+
     for (long delivered = 0; !line.ticks || delivered < *line.ticks; ++delivered) {
         if (!signals.WaitUntil(timer.Due())) break;
         timer.TakeTick();
         scheduler.OnTick();
         if (input.Stopping() || program.stopped != 0) break;
+    }
+    if (signals.ConnectionLost()) {
+        err << kDisplayLostMessage << std::endl;
+        out.flush();
+        // Ends here: closing the other connections to the gone display (the
+        // stop key's) would have Xlib report the loss a second time.
+        std::fflush(nullptr);
+        std::_Exit(kExitFailure);
     }
     if (signals.Requested()) {
         input.ReleaseHeldButtons();

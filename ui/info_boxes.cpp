@@ -6,6 +6,7 @@
 
 #include "platform/dialog_layout_wx.h"
 #include "platform/help_launcher_wx.h"
+#include "platform/whole_lines.h"
 #include "res/resource_ids.h"
 #include "ui/app_icon.h"
 
@@ -39,7 +40,10 @@ CInfoBox::CInfoBox(wxWindow* owner, const DialogTemplate& layout, const char* te
 
     wxString shown = wxString::FromUTF8(text);
     shown.Replace("\r\n", "\n");
-    static_cast<wxTextCtrl*>(panel->FindWindow(IDC_INFO_TEXT))->ChangeValue(shown);
+    auto* textBox = static_cast<wxTextCtrl*>(panel->FindWindow(IDC_INFO_TEXT));
+    textBox->ChangeValue(shown);
+    // At the default font neither text fits its box: show no line cut in two.
+    ShowWholeLinesOnly(textBox);
 
     wxWindow* ok = panel->FindWindow(IDOK_BUTTON);
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(IDOK_BUTTON); });

@@ -17,6 +17,8 @@ constexpr std::uint32_t UpFlagsOf(std::uint32_t downFlags) { return downFlags <<
 
 void StoppableInput::mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::int32_t data,
                                  std::uintptr_t extraInfo) {
+    // A display that has gone away holds no button and takes no more requests.
+    if (m_signals.ConnectionLost()) return;
     if (m_stopping) {
         // Only the releases of what is held get through.
         flags &= UpFlagsOf(m_held);
@@ -38,7 +40,7 @@ void StoppableInput::Sleep(std::uint32_t milliseconds) {
 
 void StoppableInput::ReleaseHeldButtons() {
     const std::uint32_t up = UpFlagsOf(m_held);
-    if (up == 0) return;
+    if (up == 0 || m_signals.ConnectionLost()) return;
     m_held = 0;
     // Without the move flag the position is ignored: buttons act at the pointer.
     m_desktop.mouse_event(up, 0, 0, 0, 0);

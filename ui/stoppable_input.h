@@ -10,7 +10,7 @@ namespace klikomat {
 // The desktop as the player drives it. A stop request ends a burst's pause at
 // once; from then on the burst presses nothing and only lets go of what it
 // holds, so a run stopped halfway through a click never leaves a button down.
-// The player shows no cursor position, so the position every tick reads is
+// Once the display has gone away nothing more is sent to it. The player shows no cursor position, so the position every tick reads is
 // where the player last put the pointer: no round trip to the server ahead of
 // each click.
 class StoppableInput final : public MouseInput {

@@ -2,7 +2,9 @@
 
 #include <wx/init.h>
 
+#include "platform/desktop_backend.h"
 #include "platform/desktop_input.h"
+#include "platform/pointer_sightings.h"
 #include "platform/toolkit_environment.h"
 #include "ui/automation_app.h"
 #include "ui/entry_points.h"
@@ -11,16 +13,23 @@
 namespace klikomat {
 
 int RunWindow(int argc, char** argv, const CommandLine& line) {
-    PrepareToolkitEnvironment();
+    // Decided before any window opens: a desktop Klikomat cannot click on
+    // gets one sentence and status 1, not a window that does nothing.
+    const std::optional<DesktopBackend> backend = ChooseBackend(line, std::cerr);
+    if (!backend) return kExitFailure;
+    PrepareToolkitEnvironment(*backend);
 
-    std::unique_ptr<MouseInput> input;
+    // Only the Wayland backends need to follow the pointer themselves.
+    const bool systemKnowsPointer = *backend == DesktopBackend::X11 || *backend == DesktopBackend::Win32;
+    auto sightings = systemKnowsPointer ? nullptr : std::make_unique<PointerSightings>();
+    std::unique_ptr<DesktopInput> input;
     try {
-        input = OpenDesktopInput();
+        input = OpenDesktopInput(*backend, sightings.get());
     } catch (const DesktopUnavailable& error) {
         std::cerr << error.what() << '\n';
         return kExitFailure;
     }
-    wxApp::SetInstance(new CAutomationApp(std::move(input), line.file));
+    wxApp::SetInstance(new CAutomationApp(std::move(input), line.file, *backend, std::move(sightings), line.stopKey));
     return wxEntry(argc, argv);
 }
 

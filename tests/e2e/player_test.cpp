@@ -3,11 +3,13 @@
 
 #include <array>
 #include <csignal>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/support/child_process.h"
 #include "tests/support/click_recorder.h"
+#include "tests/support/keyboard.h"
 #include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_server.h"
@@ -19,6 +21,8 @@ using namespace std::chrono_literals;
 using testing::ButtonRecord;
 using testing::ChildProcess;
 using testing::ClickRecorder;
+using testing::Keyboard;
+using testing::KeyHolder;
 using testing::TempDir;
 using testing::XvfbServer;
 
@@ -117,16 +121,17 @@ bool Balanced(const std::vector<ButtonRecord>& records) {
 
 struct StopCase {
     const char* name;
-    int signal;
+    int signal;  // 0: the stop key instead
     int action;
-    bool atFirstPress;  // signal as soon as the first press arrives, inside the burst
+    bool atFirstPress;  // stop as soon as the first press arrives, inside the burst
+    bool locksOn = false;  // Caps Lock and Num Lock on when the key is pressed
 };
 
 class PlayerStop : public ::testing::TestWithParam<StopCase> {};
 
-// A stop signal ends the player with status 0 and the stopped status, during
-// a day-long wait as well as in the middle of a burst, and no button is left
-// held down.
+// A stop signal or the stop key ends the player with status 0 and the stopped
+// status, during a day-long wait as well as in the middle of a burst, and no
+// button is left held down.
 TEST_P(PlayerStop, EndsAtOnceWithNoButtonHeld) {
     const StopCase stop = GetParam();
     TempDir dir;
@@ -137,9 +142,18 @@ TEST_P(PlayerStop, EndsAtOnceWithNoButtonHeld) {
 
     const bool twice = stop.action == kLeftDoubleClick || stop.action == kRightDoubleClick;
     const std::size_t seen = stop.atFirstPress ? 1 : (twice ? 4 : 2);
+    Keyboard keyboard(server.display());
+    if (stop.locksOn) {
+        keyboard.Tap("Caps_Lock");
+        keyboard.Tap("Num_Lock");
+    }
     ASSERT_TRUE(recorder.WaitUntil([&](const auto& r) { return r.size() >= seen; }, 30s))
         << Describe(recorder.records);
-    player.Signal(stop.signal);
+    if (stop.signal != 0) {
+        player.Signal(stop.signal);
+    } else {
+        keyboard.Tap("F8");
+    }
     ASSERT_EQ(player.Wait(30s), 0) << player.err;
     recorder.Sync();
 
@@ -155,8 +169,114 @@ INSTANTIATE_TEST_SUITE_P(Signals, PlayerStop,
                          ::testing::Values(StopCase{"SigintDuringLongWait", SIGINT, kLeftClick, false},
                                            StopCase{"SigtermDuringLongWait", SIGTERM, kRightClick, false},
                                            StopCase{"SigintInsideLeftDoubleClick", SIGINT, kLeftDoubleClick, true},
-                                           StopCase{"SigtermInsideRightDoubleClick", SIGTERM, kRightDoubleClick, true}),
+                                           StopCase{"SigtermInsideRightDoubleClick", SIGTERM, kRightDoubleClick, true},
+                                           StopCase{"StopKeyDuringLongWait", 0, kLeftClick, false},
+                                           StopCase{"StopKeyInsideRightDoubleClick", 0, kRightDoubleClick, true},
+                                           StopCase{"StopKeyWithCapsAndNumLockOn", 0, kLeftClick, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The X server going away in the middle of a day-long wait ends the player at
+// once with status 1, not at the next event a day later.
+TEST(Player, LosingTheDisplayDuringALongWaitEndsWithOne) {
+    TempDir dir;
+    XvfbServer server(1024, 768);
+    ChildProcess player(Play(WriteProgram(dir, {{5, 300, 200, 1, 86400, kLeftClick}})),
+                        {{"DISPLAY", server.display()}});
+    ASSERT_TRUE(player.WaitForOutput("Executing event: 5\n", 30s)) << player.err;
+    server.Stop();
+    ASSERT_EQ(player.Wait(30s), 1) << player.err;
+    EXPECT_EQ(player.err, "Klikomat: lost the display\n");
+    EXPECT_EQ(player.out, "Executing event: 5\n");
+}
+
+// What every client is sent (a keyboard mapping change) is taken in during
+// the wait, which goes on until the player is stopped.
+TEST(Player, WhatTheDisplaySendsDoesNotEndTheWait) {
+    TempDir dir;
+    XvfbServer server(1024, 768);
+    ChildProcess player(Play(WriteProgram(dir, {{5, 300, 200, 1, 86400, kLeftClick}})),
+                        {{"DISPLAY", server.display()}});
+    ASSERT_TRUE(player.WaitForOutput("Executing event: 5\n", 30s)) << player.err;
+
+    Display* display = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(display, nullptr);
+    int first = 0;
+    int last = 0;
+    XDisplayKeycodes(display, &first, &last);
+    int perCode = 0;
+    KeySym* keysyms = XGetKeyboardMapping(display, static_cast<KeyCode>(last), 1, &perCode);
+    // Set as it was: only the notice sent to every client matters.
+    XChangeKeyboardMapping(display, last, perCode, keysyms, 1);
+    XFree(keysyms);
+    XSync(display, False);
+    XCloseDisplay(display);
+
+    EXPECT_FALSE(player.Wait(500ms).has_value()) << player.err;
+    player.Signal(SIGINT);
+    ASSERT_EQ(player.Wait(30s), 0) << player.err;
+    EXPECT_EQ(player.out, "Executing event: 5\nEvent Execution Stopped\n");
+    EXPECT_EQ(player.err, "");
+}
+
+// --stop-key chooses the key: F8 then leaves the run going, the chosen key
+// stops it.
+TEST(PlayerStopKey, AnotherKeyCanBeChosen) {
+    TempDir dir;
+    XvfbServer server(1024, 768);
+    ClickRecorder recorder(server.display());
+    Keyboard keyboard(server.display());
+    ChildProcess player(Play(WriteProgram(dir, {{1, 300, 200, 1, 1, kLeftClick}}), {"--stop-key", "Pause"}),
+                        {{"DISPLAY", server.display()}});
+    ASSERT_TRUE(recorder.WaitUntil([](const auto& r) { return r.size() >= 2; }, 30s));
+    keyboard.Tap("F8");
+    EXPECT_TRUE(recorder.WaitUntil([](const auto& r) { return r.size() >= 4; }, 30s)) << "F8 stopped the run";
+    keyboard.Tap("Pause");
+    ASSERT_EQ(player.Wait(30s), 0) << player.err;
+    EXPECT_TRUE(player.out.ends_with("Executing event: 1\nEvent Execution Stopped\n")) << player.out;
+    EXPECT_EQ(player.err, "");
+}
+
+struct KeyProblemCase {
+    const char* name;
+    std::string key;
+    bool heldByAnother;
+    std::string message;
+};
+
+class PlayerStopKeyProblem : public ::testing::TestWithParam<KeyProblemCase> {};
+
+// A stop key that cannot be had is said once on the error stream, and the run
+// goes on until it is stopped another way.
+TEST_P(PlayerStopKeyProblem, IsSaidOnceAndTheRunGoesOn) {
+    const KeyProblemCase problem = GetParam();
+    TempDir dir;
+    XvfbServer server(1024, 768);
+    ClickRecorder recorder(server.display());
+    std::unique_ptr<KeyHolder> holder;
+    if (problem.heldByAnother) holder = std::make_unique<KeyHolder>(server.display(), problem.key);
+    // F8 is the default: no option for it.
+    const std::vector<std::string> option = problem.key == "F8" ? std::vector<std::string>{}
+                                                                : std::vector<std::string>{"--stop-key", problem.key};
+    ChildProcess player(Play(WriteProgram(dir, {{1, 300, 200, 1, 1, kLeftClick}}), option),
+                        {{"DISPLAY", server.display()}});
+    ASSERT_TRUE(recorder.WaitUntil([](const auto& r) { return r.size() >= 2; }, 30s));
+    if (holder) {
+        Keyboard(server.display()).Tap(problem.key);
+        EXPECT_EQ(holder->Presses(), 1);
+    }
+    EXPECT_TRUE(recorder.WaitUntil([](const auto& r) { return r.size() >= 4; }, 30s)) << "the run did not go on";
+    player.Signal(SIGINT);
+    ASSERT_EQ(player.Wait(30s), 0) << player.err;
+    EXPECT_EQ(player.err, problem.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Problems, PlayerStopKeyProblem,
+    ::testing::Values(
+        KeyProblemCase{"TakenByAnotherProgram", "F8", true, "Stop key F8 is taken by another program\n"},
+        KeyProblemCase{"OnNoKeyOfTheKeyboard", "Greek_alpha", false,
+                       "Stop key Greek_alpha is on no key of this keyboard\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
     const char* name;

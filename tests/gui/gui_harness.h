@@ -38,9 +38,9 @@ public:
         m_windowManager = std::make_unique<WindowManager>(m_server->display());
         setenv("GDK_BACKEND", "x11", 1);
         setenv("NO_AT_BRIDGE", "1", 1);
-        // No session bus: one started on demand for this display dies with
-        // the X server at the end, and GLib then ends the process with
-        // SIGTERM. Settings stay in memory instead of dconf.
+        // No session bus: GTK's file chooser would otherwise have one
+        // autolaunched on the private display, and that bus's launcher ends
+        // the test process when the display goes away.
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         setenv("GSETTINGS_BACKEND", "memory", 1);
         static char name[] = "gui_tests";
@@ -183,7 +183,7 @@ class MessageCatcher {
 public:
     MessageCatcher()
         : m_handler([this](wxDialog* dialog) {
-              auto* box = wxDynamicCast(dialog, wxGenericMessageDialog);
+              auto* box = dynamic_cast<wxGenericMessageDialog*>(dialog);
               if (!box) return;
               m_seen.push_back({box->GetTitle().ToStdString(), box->GetMessage().ToStdString(),
                                 box->GetMessageDialogStyle()});

@@ -6,6 +6,10 @@
 #include "tests/support/click_recorder.h"
 #include "tests/support/temp_dir.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
 #include <thread>
 
 namespace klikomat::testing {
@@ -62,7 +66,7 @@ TEST_F(MainWindowTest, EveryControlFitsInsideTheWindowWithoutOverlapping) {
     std::vector<wxWindow*> controls;
     for (wxWindow* child : Control(IDC_START)->GetParent()->GetChildren()) {
         EXPECT_TRUE(client.Contains(child->GetRect())) << child->GetId();
-        if (!wxDynamicCast(child, wxStaticBox)) controls.push_back(child);
+        if (!dynamic_cast<wxStaticBox*>(child)) controls.push_back(child);
     }
     for (size_t i = 0; i < controls.size(); ++i) {
         for (size_t j = i + 1; j < controls.size(); ++j) {
@@ -70,6 +74,14 @@ TEST_F(MainWindowTest, EveryControlFitsInsideTheWindowWithoutOverlapping) {
                 << controls[i]->GetId() << " and " << controls[j]->GetId();
         }
     }
+}
+
+// The closed list shows the whole text of every action, as the toolkit
+// measures what it needs for the longest.
+TEST_F(MainWindowTest, TheActionListShowsEveryActionWhole) {
+    auto* actions = Control<wxChoice>(IDC_EVENT_ACTION);
+    EXPECT_LE(actions->GetBestSize().x, actions->GetSize().x);
+    EXPECT_LE(actions->GetBestSize().y, actions->GetSize().y);
 }
 
 TEST_F(MainWindowTest, AnEventNumberAboveTheRangeSelectsEventOne) {
@@ -145,6 +157,23 @@ TEST_F(MainWindowTest, TheCheckBoxAndActionListStoreIntoTheEvent) {
     EXPECT_EQ(m_program.eventAction[1], 0);
 }
 
+// A flag other than 0 and 1 comes only from a file; it shows checked, and a
+// click makes it 1, which the box then shows.
+TEST_F(MainWindowTest, TheCheckBoxShowsTheFlagAClickLeavesEvenFromAFlagOfTwo) {
+    TempDir dir;
+    const std::string path = dir.File("flag2.klk");
+    WriteBytes(path, "10\n20\n2\n5\n0\n");
+    m_window->OpenProgramFile(path);
+    ASSERT_EQ(m_program.eventEnabled[1], 2);
+    EXPECT_TRUE(Control<wxCheckBox>(IDC_EVENT_ENABLED)->GetValue());
+
+    for (int expected : {1, 0, 1}) {
+        Click(Control(IDC_EVENT_ENABLED));
+        EXPECT_EQ(m_program.eventEnabled[1], expected);
+        EXPECT_EQ(Control<wxCheckBox>(IDC_EVENT_ENABLED)->GetValue(), expected != 0) << "flag " << expected;
+    }
+}
+
 TEST_F(MainWindowTest, SetThenAClickElsewhereTeachesThePositionAndSwallowsTheClick) {
     TargetWindow target;
     m_program.eventAction[1] = 3;
@@ -173,6 +202,25 @@ TEST_F(MainWindowTest, SetThenAClickElsewhereTeachesThePositionAndSwallowsTheCli
     // The grab is gone: the next click reaches the other window.
     simulator.MouseClick();
     EXPECT_TRUE(PumpUntil([&] { return Presses(target) == 1; }));
+}
+
+// A flick to the target, a click and a flick away, all before the next tick:
+// the event takes where the press happened, not where a tick saw the pointer.
+TEST_F(MainWindowTest, TeachingRecordsWhereThePressHappened) {
+    TargetWindow target;
+    Click(Control(IDC_SET_POSITION));
+    ASSERT_EQ(m_program.capturing, 1);
+    wxUIActionSimulator().MouseMove(700, 650);
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == "700, 650"; }));
+
+    // The window's loop does not run while xdotool does.
+    ASSERT_EQ(std::system("xdotool mousemove 150 610 click 1 mousemove 700 650"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_program.capturing == 0; }));
+    EXPECT_EQ(m_program.eventX[1], 150);
+    EXPECT_EQ(m_program.eventY[1], 610);
+    EXPECT_EQ(Text(IDC_EVENT_X), "150");
+    EXPECT_EQ(Text(IDC_EVENT_Y), "610");
+    EXPECT_EQ(Presses(target), 0);
 }
 
 TEST_F(MainWindowTest, SetThenAClickOnStartRecordsInsteadOfStarting) {
@@ -235,6 +283,104 @@ TEST_F(MainWindowTest, ARunClicksTheTargetAndLocksTheEditorUntilStop) {
     for (int id : kEditingControls) EXPECT_TRUE(Control(id)->IsEnabled()) << id;
 }
 
+// A window the window manager manages, as large as the screen, as a program
+// run full screen under it; it takes the focus when mapped, as new windows do.
+class ScreenSizedWindow {
+public:
+    ScreenSizedWindow() : m_display(XOpenDisplay(getenv("DISPLAY"))) {
+        const int screen = DefaultScreen(m_display);
+        m_root = RootWindow(m_display, screen);
+        m_window = XCreateSimpleWindow(m_display, m_root, 0, 0, DisplayWidth(m_display, screen),
+                                       DisplayHeight(m_display, screen), 0, 0, WhitePixel(m_display, screen));
+        XStoreName(m_display, m_window, "full-screen target");
+        XWMHints hints{};
+        hints.flags = InputHint;
+        hints.input = True;
+        XSetWMHints(m_display, m_window, &hints);
+        XSelectInput(m_display, m_window, StructureNotifyMask | ButtonPressMask);
+        XMapWindow(m_display, m_window);
+        for (XEvent event; XNextEvent(m_display, &event), event.type != MapNotify;) {
+        }
+    }
+    ~ScreenSizedWindow() { XCloseDisplay(m_display); }
+    ScreenSizedWindow(const ScreenSizedWindow&) = delete;
+    ScreenSizedWindow& operator=(const ScreenSizedWindow&) = delete;
+
+    Window id() const { return m_window; }
+
+    bool Pressed() {
+        XSync(m_display, False);
+        XEvent event;
+        return XCheckTypedWindowEvent(m_display, m_window, ButtonPress, &event);
+    }
+
+    Window Focus() {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        return focus;
+    }
+
+    // The window manager's stacking order of its client windows, bottom first.
+    std::vector<Window> Stacking() {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(m_display, m_root, XInternAtom(m_display, "_NET_CLIENT_LIST_STACKING", False), 0, 1024,
+                           False, XA_WINDOW, &type, &format, &count, &after, &data);
+        std::vector<Window> windows;
+        if (data != nullptr) {
+            const auto* ids = reinterpret_cast<const unsigned long*>(data);
+            windows.assign(ids, ids + count);
+            XFree(data);
+        }
+        return windows;
+    }
+
+    // The client window whose name is title.
+    Window Named(const std::string& title) {
+        for (Window window : Stacking()) {
+            char* name = nullptr;
+            const bool match = XFetchName(m_display, window, &name) && name != nullptr && title == name;
+            if (name != nullptr) XFree(name);
+            if (match) return window;
+        }
+        return 0;
+    }
+
+private:
+    Display* m_display;
+    Window m_root = 0;
+    Window m_window = 0;
+};
+
+// Each event shown brings the window back above a program that covers the
+// screen, so Stop stays in reach, and leaves the keyboard with that program.
+TEST_F(MainWindowTest, EachEventShownBringsTheWindowAboveTheProgramWithoutTakingTheFocus) {
+    ScreenSizedWindow target;
+    ASSERT_TRUE(PumpUntil([&] { return target.Focus() == target.id(); }));
+    EnableLeftClickOnTarget(m_program, 1);
+    m_window->Raise();
+    ASSERT_TRUE(PumpUntil([&] { return m_window->IsActive(); }));
+    Click(Control(IDC_START));
+
+    for (int event = 1; event <= 2; ++event) {
+        ASSERT_TRUE(PumpUntil([&] { return target.Pressed(); }, 2500)) << "event " << event;
+        Pump(300);
+        const std::vector<Window> stacking = target.Stacking();
+        const auto klikomat = std::ranges::find(stacking, target.Named("Klikomat 1.0")) - stacking.begin();
+        const auto program = std::ranges::find(stacking, target.id()) - stacking.begin();
+        ASSERT_LT(klikomat, std::ssize(stacking));
+        ASSERT_LT(program, std::ssize(stacking));
+        EXPECT_GT(klikomat, program) << "event " << event << ": Klikomat is below the program it clicks";
+        EXPECT_EQ(target.Focus(), target.id()) << "event " << event;
+    }
+    Click(Control(IDC_STOP));
+    EXPECT_EQ(m_program.stopped, 1);
+}
+
 TEST_F(MainWindowTest, EnterInTheXBoxClosesTheWindow) {
     Click(Control(IDC_EVENT_X));
     Key(WXK_RETURN);
@@ -242,6 +388,59 @@ TEST_F(MainWindowTest, EnterInTheXBoxClosesTheWindow) {
 }
 
 TEST_F(MainWindowTest, EscapeClosesTheWindow) {
+    Key(WXK_ESCAPE);
+    ExpectClosed();
+}
+
+// An open menu of the menu bar, opened by a click or by F10, takes Esc and
+// Enter for itself, with the focus on a button or in a text box; once no menu
+// is open, Esc closes the window again.
+TEST_F(MainWindowTest, EscapeAndEnterGoToAnOpenMenuNotToTheWindow) {
+    int openMenus = 0;
+    m_window->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        ++openMenus;
+        event.Skip();
+    });
+    m_window->Bind(wxEVT_MENU_CLOSE, [&](wxMenuEvent& event) {
+        --openMenus;
+        event.Skip();
+    });
+    const wxRect bar = m_window->GetMenuBar()->GetScreenRect();
+    const wxPoint fileMenu(bar.x + 15, bar.y + bar.height / 2);
+    struct Case {
+        const char* how;
+        bool byClick;
+        int focus;
+        int key;
+    };
+    const Case cases[] = {
+        {"click, Esc", true, IDC_START, WXK_ESCAPE},
+        {"F10, Esc", false, IDC_START, WXK_ESCAPE},
+        {"click, Enter in a text box", true, IDC_EVENT_X, WXK_RETURN},
+        {"F10, Enter in a text box", false, IDC_EVENT_X, WXK_RETURN},
+    };
+    for (const Case& c : cases) {
+        Control(c.focus)->SetFocus();
+        Pump(50);
+        if (c.byClick) {
+            ClickAt(fileMenu);
+        } else {
+            Key(WXK_F10);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return openMenus > 0; })) << c.how;
+        Pump(200);
+        Key(c.key);
+        Pump(200);
+        EXPECT_FALSE(WindowClosed()) << c.how;
+        if (WindowClosed()) {
+            m_closed = true;
+            return;
+        }
+        // Whatever the key did to the menu, none is open for the next case.
+        if (openMenus > 0) Key(WXK_ESCAPE);
+        ASSERT_TRUE(PumpUntil([&] { return openMenus == 0; })) << c.how;
+        EXPECT_FALSE(ShownModalDialog()) << c.how;
+    }
     Key(WXK_ESCAPE);
     ExpectClosed();
 }
@@ -272,6 +471,14 @@ TEST_F(MainWindowTest, AnUnopenableProgramOnTheCommandLineSaysWhyAndLeavesAnEmpt
     EXPECT_TRUE(messages.seen()[0].style & wxICON_ERROR);
     EXPECT_EQ(m_program.FindFirstEnabled(), 100);
     EXPECT_EQ(Text(IDC_EVENT_WAIT), "1");
+}
+
+TEST_F(MainWindowTest, AFileThatNeverEndsIsRefusedAtOnce) {
+    MessageCatcher messages;
+    m_window->OpenProgramFile("/dev/zero");
+    ASSERT_EQ(messages.seen().size(), 1u);
+    EXPECT_EQ(messages.seen()[0].text, "Cannot open /dev/zero: not a regular file.");
+    EXPECT_FALSE(WindowClosed());
 }
 
 TEST_F(MainWindowTest, F1WithoutAHelpPageSaysHelpFailed) {
@@ -336,7 +543,7 @@ TEST_F(MainWindowTest, ARunGoesOnWhileABoxIsOpen) {
         pressesWhenOpened = Presses(target);
         closer = std::thread([] {
             std::this_thread::sleep_for(std::chrono::milliseconds(2600));
-            std::system("xdotool key Return");
+            EXPECT_EQ(std::system("xdotool key Return"), 0);
         });
     });
     // Counted from inside the box's own loop, shortly before it closes.

@@ -1,5 +1,8 @@
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <set>
 #include <thread>
 
 #include <wx/checkbox.h>
@@ -83,7 +86,7 @@ protected:
                        std::function<void()> answerQuestion, const std::function<void()>& open) {
         std::thread answering;
         ModalHandler dialog([&](wxDialog* shown) {
-            if (wxDynamicCast(shown, wxFileDialog) && !answering.joinable()) {
+            if (dynamic_cast<wxFileDialog*>(shown) && !answering.joinable()) {
                 answering = AnswerFileDialog(path, replaceName, confirmKey, answerQuestion);
             }
         });
@@ -156,6 +159,45 @@ TEST_F(MenuCommandsTest, LoadsAFileWithLfEndingsAndAnUnknownAction) {
     Key(WXK_END);
     Key(WXK_RETURN);
     EXPECT_EQ(m_program.eventAction[1], 4);
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::ranges::sort(names);
+    return names;
+}
+
+TEST_F(MenuCommandsTest, AcceptingTheSaveDialogAsItOpensSavesUnderAPlainName) {
+    // The dialog starts in the working folder.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir.path());
+    std::thread answering;
+    ModalHandler dialog([&](wxDialog* shown) {
+        if (dynamic_cast<wxFileDialog*>(shown) && !answering.joinable()) {
+            answering = std::thread([] { Xdotool("key Return"); });
+        }
+    });
+    Menu('f', 's');
+    EXPECT_TRUE(PumpUntil([&] { return dialog.handled() >= 1 && !ShownModalDialog(); }, kFileDialogMs));
+    if (answering.joinable()) answering.join();
+    std::filesystem::current_path(previous);
+
+    EXPECT_EQ(NamesIn(m_dir.path()), std::vector<std::string>{"untitled.klk"});
+    EXPECT_TRUE(ReadBytes(m_dir.File("untitled.klk")) == ProgramBytes({}));
+}
+
+TEST_F(MenuCommandsTest, ANameWithAWildcardIsRefusedAndNothingIsCreated) {
+    for (const char* name : {"*.klk", "what?.klk"}) {
+        MessageCatcher messages;
+        const std::string path = m_dir.File(name);
+        SaveThroughDialog(path);
+        ASSERT_TRUE(PumpUntil([&] { return !messages.seen().empty(); }, kFileDialogMs)) << name;
+        EXPECT_EQ(messages.seen()[0].text, "Cannot save to " + path + ": a file name cannot contain * or ?.");
+        EXPECT_TRUE(messages.seen()[0].style & wxICON_ERROR);
+        EXPECT_EQ(NamesIn(m_dir.path()), std::vector<std::string>{}) << name;
+    }
 }
 
 TEST_F(MenuCommandsTest, SavingToAFullDiskSaysSoAndChangesNothing) {
@@ -244,6 +286,88 @@ TEST_F(MenuCommandsTest, TheHelpAndAboutBoxesShowTheirTexts) {
     EXPECT_EQ(boxes[2].caption, "About Klikomat 1.0");
     for (const SeenBox& box : boxes) EXPECT_TRUE(box.okFocused) << box.caption;
     EXPECT_NE(boxes[0].text.find("click on desired postion."), std::string::npos);
+}
+
+// The tops of the display lines of a text, in the box's own pixels.
+std::vector<int> LineTops(wxTextCtrl* text) {
+    std::set<int> tops;
+    for (long position = 0; position <= text->GetLastPosition(); ++position) {
+        tops.insert(text->PositionToCoords(position).y);
+    }
+    return {tops.begin(), tops.end()};
+}
+
+// Whether every line the box shows, or part of, is shown whole.
+void ExpectOnlyWholeLines(wxTextCtrl* text, const std::string& when) {
+    const std::vector<int> tops = LineTops(text);
+    ASSERT_GE(tops.size(), 2u) << when;
+    const int line = tops[1] - tops[0];
+    const int height = text->GetClientSize().y;
+    std::string shown;
+    for (int top : tops) shown += std::to_string(top) + " ";
+    for (int top : tops) {
+        if (top >= height || top + line <= 0) continue;
+        EXPECT_TRUE(top >= 0 && top + line <= height)
+            << when << ": a line at " << top << ".." << top + line << " in a box " << height << " high; tops " << shown;
+    }
+}
+
+TEST_F(MainWindowTest, TheHelpAndAboutBoxesShowOnlyWholeLines) {
+    for (const bool help : {true, false}) {
+        CInfoBox* box = help ? static_cast<CInfoBox*>(new CHelpBox(m_window)) : new CAboutBox(m_window);
+        box->Show();
+        ASSERT_TRUE(PumpUntil([&] { return box->IsShownOnScreen(); }));
+        Pump(300);
+        auto* text = static_cast<wxTextCtrl*>(box->FindWindow(IDC_INFO_TEXT));
+        const std::string name = help ? "help" : "about";
+        ExpectOnlyWholeLines(text, name + " as opened");
+
+        const wxRect area = text->GetScreenRect();
+        wxUIActionSimulator().MouseMove(area.GetPosition() + area.GetSize() / 2);
+        Pump(50);
+        Xdotool("click --repeat 8 --delay 20 5");
+        Pump(600);
+        ExpectOnlyWholeLines(text, name + " scrolled to the end");
+        const std::vector<int> tops = LineTops(text);
+        EXPECT_LE(tops.back() + (tops[1] - tops[0]), text->GetClientSize().y) << name << ": the last line is out of reach";
+
+        Xdotool("click 4");
+        Pump(600);
+        ExpectOnlyWholeLines(text, name + " scrolled back a little");
+
+        // From the keyboard, the cursor leads and the box follows it.
+        Xdotool("click 1 key ctrl+Home Page_Down");
+        Pump(600);
+        EXPECT_NE(LineTops(text).front(), 0) << name << ": Page Down did not scroll";
+        ExpectOnlyWholeLines(text, name + " a page down");
+        box->Destroy();
+        Pump(100);
+    }
+}
+
+// With a text far longer than the box (a larger font does that too), each
+// wheel notch moves three whole lines.
+TEST_F(MainWindowTest, AWheelNotchScrollsAnInfoBoxByThreeWholeLines) {
+    auto* box = new CHelpBox(m_window);
+    auto* text = static_cast<wxTextCtrl*>(box->FindWindow(IDC_INFO_TEXT));
+    wxString lines;
+    for (int i = 1; i <= 40; ++i) lines << "line " << i << "\n";
+    text->ChangeValue(lines);
+    box->Show();
+    ASSERT_TRUE(PumpUntil([&] { return box->IsShownOnScreen(); }));
+    Pump(300);
+    const wxRect area = text->GetScreenRect();
+    wxUIActionSimulator().MouseMove(area.GetPosition() + area.GetSize() / 2);
+    Pump(50);
+    const int line = LineTops(text)[1] - LineTops(text)[0];
+    for (const int notches : {1, 2, 3}) {
+        Xdotool("click 5");
+        Pump(400);
+        EXPECT_EQ(LineTops(text).front(), -3 * notches * line) << notches;
+        ExpectOnlyWholeLines(text, "after " + std::to_string(notches) + " notches");
+    }
+    box->Destroy();
+    Pump(100);
 }
 
 }  // namespace

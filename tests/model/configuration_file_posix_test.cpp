@@ -1,4 +1,5 @@
 #include "model/configuration_file.h"
+#include "platform/configuration_store.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,8 +11,8 @@
 #include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
 
-// Failures that only POSIX systems can stage (a directory that opens for
-// reading, a full device, a file-size limit) and the file's mode and links.
+// Failures that only POSIX systems can stage (a file that opens but cannot
+// be read, a full device, a file-size limit) and the file's mode and links.
 namespace klikomat {
 namespace {
 
@@ -41,16 +42,16 @@ void ExpectSameTable(const EventProgram& a, const EventProgram& b) {
 }
 
 TEST(ConfigurationFile, AReadErrorLeavesTheTableAsItWas) {
-    // A directory opens for reading but fails at the first read.
-    TempDir dir;
+    // A process's memory opens as a regular file, but reading it at offset 0
+    // fails with an input error.
     EventProgram program = ResetProgram();
     program.eventX[1] = 99;
     program.eventWait[50] = 12;
     program.alwaysOnTop = 1;
     const EventProgram before = program;
     try {
-        LoadConfigurationFile(dir.path().string(), program);
-        FAIL() << "loading a directory succeeded";
+        LoadConfigurationFile("/proc/self/mem", program);
+        FAIL() << "loading /proc/self/mem succeeded";
     } catch (const ConfigurationFileError& error) {
         EXPECT_EQ(error.kind(), ConfigurationFileError::Kind::ReadFailed);
     }

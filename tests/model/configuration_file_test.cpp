@@ -1,4 +1,5 @@
 #include "model/configuration_file.h"
+#include "platform/configuration_store.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,60 @@ TEST(ConfigurationFile, AcceptsALineLongerThanTheReadBuffer) {
     const EventProgram program = Loaded(std::string(100000, ' ') + "42" + std::string(100000, '9') + "\n3\n");
     EXPECT_EQ(program.eventX[1], Low16(ParseDecimal("42" + std::string(100000, '9'))));
     EXPECT_EQ(program.eventY[1], 3);
+}
+
+// The reader goes through at most a few megabytes looking for its 496 lines, so
+// that no file holds the window for as long as it is long; what comes after the
+// last line is never read, however much of it there is.
+TEST(ConfigurationFile, ReadingStopsPastTheLimitBeforeTheLastLine) {
+    std::string program;
+    for (int line = 1; line <= kConfigurationLines; ++line) program += "7\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"one line longer than the limit", std::string(kReadLimitBytes + 1, '\0'), false},
+        {"the last line ending past the limit", std::string(kReadLimitBytes, ' ') + program, false},
+        {"exactly the limit", std::string(kReadLimitBytes - 2, ' ') + "5\n", true},
+        {"a program followed by more than the limit", program + std::string(2 * kReadLimitBytes, 'x'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("long.klk");
+        WriteBytes(path, c.bytes);
+        EventProgram program = ResetProgram();
+        program.eventX[1] = 99;
+        try {
+            LoadConfigurationFile(path, program);
+            EXPECT_TRUE(c.loads);
+            EXPECT_NE(program.eventX[1], 99);
+        } catch (const ConfigurationFileError& error) {
+            EXPECT_FALSE(c.loads);
+            EXPECT_EQ(error.kind(), ConfigurationFileError::Kind::TooLong);
+            EXPECT_EQ(error.message(), "Cannot read " + path + ": too long for a program file (more than 4 MB).");
+            EXPECT_EQ(program.eventX[1], 99);
+        }
+    }
+}
+
+// Every failure is told in a sentence that names the file.
+TEST(ConfigurationFile, MessagesNameTheFileAndTheCause) {
+    using Kind = ConfigurationFileError::Kind;
+    const struct {
+        ConfigurationFileError error;
+        const char* message;
+    } cases[] = {
+        {{Kind::CannotOpen, "/a/p.klk", EACCES}, "Cannot open /a/p.klk: Permission denied."},
+        {{Kind::CannotOpen, "/dev/zero", std::string("not a regular file")},
+         "Cannot open /dev/zero: not a regular file."},
+        {{Kind::ReadFailed, "/a/p.klk", EIO}, "An unknown error occurred while accessing /a/p.klk."},
+        {{Kind::WriteFailed, "/a/p.klk", ENOSPC}, "Disk full while accessing /a/p.klk."},
+        {{Kind::WriteFailed, "/a/p.klk", EBUSY}, "Cannot save /a/p.klk: Device or resource busy."},
+        {{Kind::WriteFailed, "/a/p.klk", 0}, "Cannot save /a/p.klk: Input/output error."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.error.message(), c.message);
 }
 
 TEST(ConfigurationFile, AMissingFileCannotBeOpenedAndChangesNothing) {

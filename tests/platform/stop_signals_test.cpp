@@ -1,6 +1,7 @@
 #include "platform/stop_signals.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -48,6 +49,92 @@ TEST(StopSignals, WaitReachesItsDeadline) {
         EXPECT_TRUE(signals.WaitUntil(deadline));
         EXPECT_GE(std::chrono::steady_clock::now(), deadline);
     }
+}
+
+struct ConnectionCase {
+    const char* name;
+    bool closes;  // the other end goes away, rather than sending a byte
+};
+
+class WatchedConnection : public ::testing::TestWithParam<ConnectionCase> {};
+
+// A wait takes in what arrives on the watched connection and goes on to its
+// deadline; it ends at once when the other end goes away, and so do the waits
+// after it.
+TEST_P(WatchedConnection, EndsTheWaitOnlyWhenGone) {
+    const ConnectionCase c = GetParam();
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    StopSignals signals;
+    int calls = 0;
+    signals.WatchConnection(ends[0], [&] {
+        ++calls;
+        char byte = 0;
+        return read(ends[0], &byte, 1) == 1;
+    });
+    std::thread other([&] {
+        std::this_thread::sleep_for(30ms);
+        if (c.closes) {
+            close(ends[1]);
+        } else {
+            EXPECT_EQ(write(ends[1], "x", 1), 1);
+        }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + (c.closes ? 3600s : 200ms);
+    EXPECT_EQ(signals.WaitUntil(deadline), !c.closes);
+    other.join();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(signals.ConnectionLost(), c.closes);
+    EXPECT_EQ(signals.WaitFor(0s), !c.closes);
+    EXPECT_FALSE(signals.Requested());
+    close(ends[0]);
+    if (!c.closes) close(ends[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WatchedConnection,
+                         ::testing::Values(ConnectionCase{"DataArrives", false},
+                                           ConnectionCase{"OtherEndCloses", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+// A watched descriptor ends a wait only when what arrives on it asks to stop;
+// anything else is taken in and the wait goes on to its deadline.
+TEST(StopSignals, AWatchedDescriptorEndsAWaitWhenItAsksToStop) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);  // asking never blocks
+    StopSignals signals;
+    int reads = 0;
+    signals.WatchDescriptor(ends[0], [&] {
+        char byte = 0;
+        if (read(ends[0], &byte, 1) != 1) return false;
+        ++reads;
+        return byte == 's';
+    });
+
+    ASSERT_EQ(write(ends[1], "x", 1), 1);
+    const auto deadline = std::chrono::steady_clock::now() + 30ms;
+    EXPECT_TRUE(signals.WaitUntil(deadline));
+    EXPECT_GE(std::chrono::steady_clock::now(), deadline);
+    EXPECT_EQ(reads, 1);
+    EXPECT_FALSE(signals.Requested());
+
+    std::thread writer([&] {
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(write(ends[1], "s", 1), 1);
+    });
+    EXPECT_FALSE(signals.WaitFor(20s));
+    writer.join();
+    EXPECT_TRUE(signals.Requested());
+    EXPECT_FALSE(signals.WaitFor(0s)) << "a request stays";
+    close(ends[0]);
+    close(ends[1]);
+}
+
+// What was already taken in before the watch began counts: the watch asks once
+// at once.
+TEST(StopSignals, AStopAlreadyTakenInEndsTheFirstWait) {
+    StopSignals signals;
+    signals.WatchDescriptor(-1, [] { return true; });
+    EXPECT_TRUE(signals.Requested());
+    EXPECT_FALSE(signals.WaitFor(20s));
 }
 
 // Leaving restores the signals' handling and mask as they were.

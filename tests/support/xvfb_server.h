@@ -63,7 +63,7 @@ public:
     // The value for DISPLAY, such as ":3".
     const std::string& display() const { return m_display; }
 
-private:
+    // Ends the server now, as a crash or the end of a session would.
     void Stop() {
         if (m_pid <= 0) return;
         kill(m_pid, SIGTERM);
@@ -71,6 +71,7 @@ private:
         m_pid = -1;
     }
 
+private:
     pid_t m_pid = -1;
     std::string m_display;
 };

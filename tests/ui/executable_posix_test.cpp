@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -45,6 +46,14 @@ TEST(Executable, ReportsUsageAndFileErrorsWithTheirStatuses) {
 
     EXPECT_EQ(RunExecutable("--dump").status, 2);
 
+    // Refused before any display is needed, for the player and the window alike.
+    for (const std::string arguments : {"--play /dev/null --stop-key Nonsense", "--stop-key Nonsense"}) {
+        const Result badKey = RunExecutable(arguments, "env -u DISPLAY ");
+        EXPECT_EQ(badKey.status, 2) << arguments;
+        EXPECT_EQ(badKey.err,
+                  "Klikomat: --stop-key needs an X key name, such as F8 or Pause, not 'Nonsense' (see Klikomat --help)\n");
+    }
+
     const Result missing = RunExecutable("--dump /nonexistent/x.klk");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "Klikomat: cannot read /nonexistent/x.klk: No such file or directory\n");
@@ -58,6 +67,30 @@ TEST(Executable, ReportsUsageAndFileErrorsWithTheirStatuses) {
     const Result directory = RunExecutable("--dry-run /");
     EXPECT_EQ(directory.status, 1);
     EXPECT_EQ(directory.err, "Klikomat: cannot read /: Is a directory\n");
+}
+
+// A file that never ends or a FIFO with no writer is refused at once by every
+// mode that loads; the time limit turns a hang into a failure.
+TEST(Executable, RefusesWhatIsNotARegularFileWithoutWaiting) {
+    TempDir dir;
+    const std::string fifo = dir.File("fifo.klk");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string arguments;
+        std::string file;
+    } cases[] = {
+        {"--dump /dev/zero", "/dev/zero"},
+        {"--dump " + fifo, fifo},
+        {"--dry-run /dev/zero", "/dev/zero"},
+        {"--play " + fifo, fifo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Result result = RunExecutable(c.arguments, "timeout 10 ");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "Klikomat: cannot read " + c.file + ": not a regular file\n");
+        EXPECT_EQ(result.out, "");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+#include <windows.h>
+#include <wx/window.h>
+
+#include "platform/pointer_grab.h"
+
+namespace klikomat {
+
+namespace {
+
+HWND HandleOf(wxWindow* window) {
+    return static_cast<HWND>(window->GetHandle());
+}
+
+bool PrimaryButtonDown() {
+    return GetKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) < 0;
+}
+
+// The window that keeps the capture until the release of the press that
+// ended the grab, and the windows whose releases are watched for that.
+HWND g_releaseOnButtonUp = nullptr;
+wxWindow* g_watchedWindow = nullptr;
+
+void WatchButtonUp(wxWindow* window) {
+    if (window == g_watchedWindow) return;
+    g_watchedWindow = window;
+    window->Bind(wxEVT_LEFT_UP, [window](wxMouseEvent& event) {
+        if (g_releaseOnButtonUp == HandleOf(window) && GetCapture() == g_releaseOnButtonUp) ReleaseCapture();
+        g_releaseOnButtonUp = nullptr;
+        event.Skip();
+    });
+}
+
+}  // namespace
+
+// The position of the message being handled, in screen pixels: in a press's
+// handler, where the press happened.
+std::optional<wxPoint> PressScreenPosition() {
+    const DWORD position = GetMessagePos();
+    return wxPoint(static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position)));
+}
+
+// SetCapture from the window that has just been clicked (Set): the next press
+// anywhere comes to it as a press in its own coordinates. The keyboard is not
+// affected. Windows takes the capture away when another window captures or
+// the window is deactivated; Held() then says so.
+bool PointerGrab::Take(wxWindow* window) {
+    HWND handle = HandleOf(window);
+    if (handle == nullptr) return false;
+    g_releaseOnButtonUp = nullptr;
+    SetCapture(handle);
+    if (GetCapture() != handle) return false;
+    WatchButtonUp(window);
+    m_window = window;
+    return true;
+}
+
+// While the press that ended the grab is still held, the capture stays until
+// its release has come here: let go at once, the release would reach the
+// window under the pointer, a release with no press before it.
+void PointerGrab::Release() {
+    if (Held()) {
+        if (PrimaryButtonDown()) {
+            g_releaseOnButtonUp = HandleOf(m_window);
+        } else {
+            ReleaseCapture();
+        }
+    }
+    m_window = nullptr;
+}
+
+bool PointerGrab::Held() const {
+    return m_window != nullptr && GetCapture() == HandleOf(m_window);
+}
+
+}  // namespace klikomat

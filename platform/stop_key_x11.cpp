@@ -1,0 +1,165 @@
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <vector>
+
+#include "platform/stop_key.h"
+
+namespace klikomat {
+
+namespace {
+
+// The answer to one grab: its errors are collected for our connection alone,
+// every other connection's go to the handler that was in place (the toolkit's).
+Display* g_trappedDisplay = nullptr;
+int g_trappedError = 0;
+XErrorHandler g_previousHandler = nullptr;
+
+int TrapError(Display* display, XErrorEvent* error) {
+    if (display == g_trappedDisplay) {
+        if (g_trappedError == 0) g_trappedError = error->error_code;
+        return 0;
+    }
+    return g_previousHandler != nullptr ? g_previousHandler(display, error) : 0;
+}
+
+// The modifier bit Num Lock sets on this server (Mod2 on most), 0 when none.
+unsigned NumLockMask(Display* display) {
+    const KeyCode numLock = XKeysymToKeycode(display, XK_Num_Lock);
+    if (numLock == 0) return 0;
+    XModifierKeymap* map = XGetModifierMapping(display);
+    unsigned mask = 0;
+    for (int modifier = 0; modifier < 8; ++modifier) {
+        for (int i = 0; i < map->max_keypermod; ++i) {
+            if (map->modifiermap[modifier * map->max_keypermod + i] == numLock) mask = 1u << modifier;
+        }
+    }
+    XFreeModifiermap(map);
+    return mask;
+}
+
+}  // namespace
+
+struct StopKey::Connection {
+    Display* display = nullptr;
+    Window root = 0;
+    KeyCode code = 0;
+    // The key alone, with Caps Lock and Num Lock in every combination: a grab
+    // matches its modifiers exactly.
+    std::vector<unsigned> modifiers;
+
+    ~Connection() { XCloseDisplay(display); }
+
+    void Ungrab() {
+        for (unsigned modifier : modifiers) XUngrabKey(display, code, modifier, root);
+        XFlush(display);
+    }
+};
+
+bool HasStopKey(DesktopBackend backend) {
+    return backend == DesktopBackend::X11;
+}
+
+bool IsStopKeyName(const std::string& name) {
+    // The name goes to the library as a C string: one with a NUL inside would
+    // be taken for its first part.
+    return name.find('\0') == std::string::npos && XStringToKeysym(name.c_str()) != NoSymbol;
+}
+
+StopKey::StopKey(std::string name) : m_name(std::move(name)) {
+    m_symbol = IsStopKeyName(m_name) ? XStringToKeysym(m_name.c_str()) : NoSymbol;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return;
+    m_connection = std::make_unique<Connection>();
+    m_connection->display = display;
+    m_connection->root = DefaultRootWindow(display);
+}
+
+StopKey::~StopKey() {
+    Release();
+}
+
+StopKey::GrabResult StopKey::Grab() {
+    if (m_held) return GrabResult::Grabbed;
+    if (!m_connection || m_symbol == NoSymbol) return GrabResult::Unavailable;
+    Connection& connection = *m_connection;
+    Display* display = connection.display;
+    connection.code = XKeysymToKeycode(display, static_cast<KeySym>(m_symbol));
+    if (connection.code == 0) return GrabResult::Unavailable;
+    const unsigned numLock = NumLockMask(display);
+    connection.modifiers = {0, LockMask};
+    if (numLock != 0 && numLock != LockMask) {
+        connection.modifiers.push_back(numLock);
+        connection.modifiers.push_back(numLock | LockMask);
+    }
+
+    // The server refuses a key another client holds with BadAccess, which
+    // arrives as an error; the round trip makes sure it has come.
+    g_trappedDisplay = display;
+    g_trappedError = 0;
+    g_previousHandler = XSetErrorHandler(TrapError);
+    for (unsigned modifier : connection.modifiers) {
+        XGrabKey(display, connection.code, modifier, connection.root, False, GrabModeAsync, GrabModeAsync);
+    }
+    XSync(display, False);
+    XSetErrorHandler(g_previousHandler);
+    g_trappedDisplay = nullptr;
+
+    if (g_trappedError != 0) {
+        // Some combinations may have been granted: none are kept.
+        connection.Ungrab();
+        return GrabResult::Taken;
+    }
+    m_held = true;
+    return GrabResult::Grabbed;
+}
+
+void StopKey::Release() {
+    if (!m_held) return;
+    m_held = false;
+    m_connection->Ungrab();
+}
+
+int StopKey::Descriptor() const {
+    return m_connection ? ConnectionNumber(m_connection->display) : -1;
+}
+
+bool StopKey::TakePress() {
+    if (!m_connection) return false;
+    Display* display = m_connection->display;
+    bool pressed = false;
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == KeyPress && m_held && event.xkey.keycode == m_connection->code) {
+            pressed = true;
+        } else if (event.type == MappingNotify && event.xmapping.request != MappingPointer) {
+            // The keyboard was remapped: the key may sit on another key code now.
+            XRefreshKeyboardMapping(&event.xmapping);
+            if (m_held) {
+                Release();
+                Grab();
+            }
+        }
+    }
+    return pressed;
+}
+
+bool StopKey::IsKeySymbol(unsigned long symbol) const {
+    return m_symbol != NoSymbol && symbol == m_symbol;
+}
+
+std::string StopKey::DescribeFailure(GrabResult result) const {
+    switch (result) {
+    case GrabResult::Grabbed:
+        return {};
+    case GrabResult::Taken:
+        return "Stop key " + m_name + " is taken by another program";
+    case GrabResult::Unavailable:
+        if (!m_connection) return "Stop key " + m_name + " cannot be used: the display cannot be opened";
+        return "Stop key " + m_name + " is on no key of this keyboard";
+    }
+    return {};
+}
+
+}  // namespace klikomat
