@@ -4,13 +4,14 @@
 
 #include <wx/gdicmn.h>
 
+class wxMouseEvent;
 class wxWindow;
 
 namespace klikomat {
 
-// Where the button press now being handled happened, in screen pixels, as the
-// press itself reports it; nothing outside the handling of a press.
-std::optional<wxPoint> PressScreenPosition();
+// Where the button press now being handled (press) happened, in screen pixels,
+// as the press itself reports it; nothing outside the handling of a press.
+std::optional<wxPoint> PressScreenPosition(const wxMouseEvent& press);
 
 // Takes the pointer for a window: until released, every button press anywhere
 // on the screen comes to that window and not to the window under the pointer.

@@ -15,7 +15,7 @@ class GrabPositionTeacher final : public PositionTeacher {
 public:
     explicit GrabPositionTeacher(wxWindow* surface) : m_surface(surface) {
         surface->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
-            OnPress();
+            OnPress(event);
             event.Skip();
         });
         // While the pointer is grabbed, the toolkit hands a press over one of the
@@ -23,7 +23,7 @@ public:
         // is still the press that ends teaching.
         for (wxWindow* child : surface->GetChildren()) {
             child->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
-                if (m_grab.Held()) OnPress();
+                if (m_grab.Held()) OnPress(event);
                 event.Skip();
             });
         }
@@ -46,15 +46,15 @@ public:
 
 private:
     // A press on the surface ends teaching even once the grab is lost.
-    void OnPress() {
+    void OnPress(const wxMouseEvent& press) {
         if (!m_teaching) return;
         m_teaching = false;
         m_grab.Release();
         const Taught taught = std::move(m_onTaught);
         m_onTaught = nullptr;
         if (!taught) return;
-        if (const std::optional<wxPoint> press = PressScreenPosition()) {
-            taught(ScreenPoint{press->x, press->y});
+        if (const std::optional<wxPoint> position = PressScreenPosition(press)) {
+            taught(ScreenPoint{position->x, position->y});
         } else {
             taught(std::nullopt);
         }

@@ -20,7 +20,7 @@ GdkSeat* SeatOf(GdkWindow* surface) {
 
 }  // namespace
 
-std::optional<wxPoint> PressScreenPosition() {
+std::optional<wxPoint> PressScreenPosition(const wxMouseEvent&) {
     GdkEvent* event = gtk_get_current_event();
     if (event == nullptr) return std::nullopt;
     std::optional<wxPoint> position;

@@ -32,11 +32,12 @@ void WatchButtonUp(wxWindow* window) {
 
 }  // namespace
 
-// The position of the message being handled, in screen pixels: in a press's
-// handler, where the press happened.
-std::optional<wxPoint> PressScreenPosition() {
-    const DWORD position = GetMessagePos();
-    return wxPoint(static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position)));
+// The press's own position, from the window it came to: under capture that is
+// the capturing window, in whose coordinates a press anywhere is given.
+std::optional<wxPoint> PressScreenPosition(const wxMouseEvent& press) {
+    auto* window = dynamic_cast<wxWindow*>(press.GetEventObject());
+    if (window == nullptr) return std::nullopt;
+    return window->ClientToScreen(press.GetPosition());
 }
 
 // SetCapture from the window that has just been clicked (Set): the next press
