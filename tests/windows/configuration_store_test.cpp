@@ -1,0 +1,134 @@
+#include "platform/configuration_store.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "model/configuration_file.h"
+#include "tests/support/temp_dir.h"
+
+// Program files on a Windows file system: what is refused, what a save leaves
+// behind, and the names of a file that must all see the new program.
+namespace klikomat {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+using Kind = ConfigurationFileError::Kind;
+
+EventProgram TaughtProgram() {
+    EventProgram program;
+    program.ResetProgram();
+    program.eventX[1] = 150;
+    program.eventY[1] = 162;
+    return program;
+}
+
+const std::string kTaughtBytes = FormatConfiguration(TaughtProgram());
+
+std::size_t FilesIn(const std::filesystem::path& folder) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+// Loading refuses whatever is not a file on a disk, before reading anything.
+TEST(WindowsConfigurationStore, LoadingRefusesFoldersDevicesAndMissingFiles) {
+    TempDir dir;
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {dir.path().string(), "Cannot open " + dir.path().string() + ": Is a directory."},
+        {"NUL", "Cannot open NUL: not a regular file."},
+        {dir.File("missing.klk"), "Cannot open " + dir.File("missing.klk") + ": No such file or directory."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EventProgram program = TaughtProgram();
+        try {
+            LoadConfigurationFile(c.path, program);
+            ADD_FAILURE() << "loaded";
+        } catch (const ConfigurationFileError& error) {
+            EXPECT_EQ(error.kind(), Kind::CannotOpen);
+            EXPECT_EQ(error.message(), c.message);
+        }
+        EXPECT_EQ(program.eventX[1], 150);
+    }
+}
+
+// An existing file is replaced in one step: the new program, no temporary
+// file left beside it, and a file others hold open for reading does not stop it.
+TEST(WindowsConfigurationStore, SavingReplacesTheFileAndLeavesNothingBeside) {
+    TempDir dir;
+    const std::string path = dir.File("program.klk");
+    WriteBytes(path, std::string(5000, 'x'));
+    SaveConfigurationFile(TaughtProgram(), path);
+    EXPECT_EQ(ReadBytes(path), kTaughtBytes);
+    EXPECT_EQ(FilesIn(dir.path()), 1u);
+
+    const std::string fresh = dir.File("fresh.klk");
+    SaveConfigurationFile(TaughtProgram(), fresh);
+    EXPECT_EQ(ReadBytes(fresh), kTaughtBytes);
+    EXPECT_EQ(FilesIn(dir.path()), 2u);
+
+    EventProgram loaded;
+    loaded.ResetProgram();
+    LoadConfigurationFile(path, loaded);
+    EXPECT_EQ(loaded.eventX[1], 150);
+    EXPECT_EQ(loaded.eventY[1], 162);
+}
+
+// A read-only file is left as it is, and so is a folder; a name in a missing
+// folder cannot be created.
+TEST(WindowsConfigurationStore, SavingRefusesReadOnlyFilesFoldersAndMissingFolders) {
+    TempDir dir;
+    const std::string readOnly = dir.File("read-only.klk");
+    WriteBytes(readOnly, "old\n");
+    ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::string missing = dir.File("no-such-folder\\x.klk");
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {readOnly, "Cannot open " + readOnly + ": Permission denied."},
+        {dir.path().string(), "Cannot open " + dir.path().string() + ": Is a directory."},
+        {missing, "Cannot open " + missing + ": No such file or directory."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            SaveConfigurationFile(TaughtProgram(), c.path);
+            ADD_FAILURE() << "saved";
+        } catch (const ConfigurationFileError& error) {
+            EXPECT_EQ(error.kind(), Kind::CannotOpen);
+            EXPECT_EQ(error.message(), c.message);
+        }
+    }
+    EXPECT_EQ(ReadBytes(readOnly), "old\n");
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(FilesIn(dir.path()), 1u);
+}
+
+// A file with a second name is written where it is, so that both names see
+// the new program.
+TEST(WindowsConfigurationStore, SavingAFileWithTwoNamesChangesBoth) {
+    TempDir dir;
+    const std::string first = dir.File("first.klk");
+    const std::string second = dir.File("second.klk");
+    WriteBytes(first, std::string(5000, 'x'));
+    ASSERT_TRUE(CreateHardLinkA(second.c_str(), first.c_str(), nullptr));
+    SaveConfigurationFile(TaughtProgram(), first);
+    EXPECT_EQ(ReadBytes(first), kTaughtBytes);
+    EXPECT_EQ(ReadBytes(second), kTaughtBytes);
+}
+
+// A device such as NUL takes the program as it is, as /dev/null would.
+TEST(WindowsConfigurationStore, SavingToNulWritesToTheDevice) {
+    EXPECT_NO_THROW(SaveConfigurationFile(TaughtProgram(), "NUL"));
+}
+
+}  // namespace
+}  // namespace klikomat
