@@ -251,6 +251,23 @@ TEST(WindowsEndToEnd, PlayClicksTheTargetAtTheTaughtPixelsWithTheRightButtonAndC
     EXPECT_EQ(target.WaitForPresses(expected.size()), expected);
 }
 
+// The stop key ends a run's day-long wait at once, and the player ends as
+// after Ctrl-C: status 0, the run said to be stopped.
+TEST(WindowsEndToEnd, PlayStopsOnTheStopKey) {
+    TempDir dir;
+    const std::string program = testing::WriteProgramFile(dir, {{1, 90, 90, 1, 86400, 4}});
+    Win32Process klikomat({BesideThisExecutable("Klikomat.exe"), "--play", program, "--stop-key", "F7"});
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            klikomat.Wait(0ms);
+            return klikomat.Out().find("Executing event: 1") != std::string::npos;
+        },
+        30s));
+    PressKey(VK_F7);
+    EXPECT_EQ(klikomat.Wait(10s), 0) << klikomat.Err();
+    EXPECT_EQ(klikomat.Out(), "Executing event: 1\r\nEvent Execution Stopped\r\n");
+}
+
 TEST(WindowsEndToEnd, WindowTeachesAPositionSavesTheProgramAndRunsIt) {
     TempDir dir;
     ClickTarget target(dir);
@@ -285,6 +302,10 @@ TEST(WindowsEndToEnd, WindowTeachesAPositionSavesTheProgramAndRunsIt) {
     const std::vector<std::string> expected = {"down left 150 162", "up left"};
     EXPECT_EQ(OnePerPress(target.WaitForPresses(expected.size())), expected);
     EXPECT_EQ(TextOf(Control(window, IDC_STATUS)), "Executing event: 1");
+
+    // F8 stops the run from wherever the keyboard is.
+    PressKey(VK_F8);
+    EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_STATUS)) == "Event Execution Stopped"; }, 5s));
 
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(klikomat.Wait(20s), 0);
