@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cwctype>
 #include <memory>
 #include <random>
 #include <string>
@@ -73,6 +74,22 @@ std::wstring WideName(const std::string& path) {
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
     return wide;
+}
+
+// Whether a name is one of the devices every folder has (CON, NUL, COM1 and
+// the like, also with an extension) or a name in the device namespace.
+bool IsDeviceName(const std::wstring& name) {
+    if (name.rfind(L"\\\\.\\", 0) == 0) return true;
+    const std::size_t folder = name.find_last_of(L"\\/:");
+    std::wstring base = name.substr(folder == std::wstring::npos ? 0 : folder + 1);
+    base = base.substr(0, base.find(L'.'));
+    while (!base.empty() && base.back() == L' ') base.pop_back();
+    for (wchar_t& c : base) c = static_cast<wchar_t>(towupper(c));
+    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
+        if (base == device) return true;
+    }
+    return base.size() == 4 && (base.rfind(L"COM", 0) == 0 || base.rfind(L"LPT", 0) == 0) && base[3] >= L'1' &&
+           base[3] <= L'9';
 }
 
 // A file handle, closed when it goes.
@@ -243,6 +260,7 @@ void SaveConfigurationFile(const EventProgram& program, const std::string& path)
 void LoadConfigurationFile(const std::string& path, EventProgram& program) {
     const std::wstring name = WideName(path);
     // Looked at before it is opened, as opening a device can act on it.
+    if (IsDeviceName(name)) FailNotRegular(path);
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) FailDirectory(path);

@@ -43,6 +43,9 @@ TEST(WindowsConfigurationStore, LoadingRefusesFoldersDevicesAndMissingFiles) {
     } cases[] = {
         {dir.path().string(), "Cannot open " + dir.path().string() + ": Is a directory."},
         {"NUL", "Cannot open NUL: not a regular file."},
+        {"CON", "Cannot open CON: not a regular file."},
+        // Every folder has the devices, also with an extension.
+        {dir.File("com1.klk"), "Cannot open " + dir.File("com1.klk") + ": not a regular file."},
         {dir.File("missing.klk"), "Cannot open " + dir.File("missing.klk") + ": No such file or directory."},
     };
     for (const auto& c : cases) {

@@ -58,6 +58,31 @@ TEST(Executable, ReportsUsageAndFileErrorsWithTheirStatuses) {
     EXPECT_EQ(missing.err, "Klikomat: cannot read C:\\nonexistent\\x.klk: No such file or directory\r\n");
 }
 
+// What is not a file on a disk is refused at once by every mode that loads,
+// and the backends of other systems are refused in one sentence.
+TEST(Executable, RefusesDevicesFoldersAndOtherBackends) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {{"--dump", "NUL"}, "Klikomat: cannot read NUL: not a regular file\r\n"},
+        {{"--dry-run", "C:\\windows"}, "Klikomat: cannot read C:\\windows: Is a directory\r\n"},
+        {{"--play", "CON"}, "Klikomat: cannot read CON: not a regular file\r\n"},
+        {{"--backend-info", "--backend", "x11"},
+         "Klikomat: --backend x11 is not available on Windows, where clicks go through SendInput.\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+        const Result result = RunKlikomat(c.arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.out, "");
+    }
+    const Result info = RunKlikomat({"--backend-info"});
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(info.out, "Backend: win32\r\nWhy: a Windows desktop: clicks go through SendInput.\r\n");
+}
+
 TEST(Executable, DumpsAndDryRunsAProgramFile) {
     TempDir dir;
     const std::string file = testing::WriteProgramFile(dir, {{1, -5, 7, 1, 100000, 2}, {2, 512, 384, 1, 1, 0}}, 1);
