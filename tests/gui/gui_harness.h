@@ -38,6 +38,9 @@ public:
         m_windowManager = std::make_unique<WindowManager>(m_server->display());
         setenv("GDK_BACKEND", "x11", 1);
         setenv("NO_AT_BRIDGE", "1", 1);
+        // Without this the file chooser's settings start a session bus tied to
+        // the private server, whose end at tear-down ends the test with SIGTERM.
+        setenv("GSETTINGS_BACKEND", "memory", 1);
         static char name[] = "gui_tests";
         static char* argv[] = {name, nullptr};
         int argc = 1;
