@@ -58,8 +58,8 @@ CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input)
               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX),
       m_program(program),
       m_input(input),
-      m_scheduler(program, *this, input),
-      m_timer(this, kTimerId),
+      m_ticks(program, input, [this] { OnTimer(); }),
+      m_scheduler(program, *this, m_ticks.Input()),
       m_hIcon(AppIcon32()) {
     SetMenuBar(CreateMenuBar(MainMenuTemplate(), kCheckCommands));
     m_panel = new wxPanel(this, wxID_ANY);
@@ -130,7 +130,6 @@ void CAutomationDlg::BindControls() {
             }
         });
     }
-    Bind(wxEVT_TIMER, &CAutomationDlg::OnTimer, this, kTimerId);
     Bind(wxEVT_CHAR_HOOK, &CAutomationDlg::OnCharHook, this);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         // Closing while a position is being taught: let go of the pointer first.
@@ -207,6 +206,7 @@ void CAutomationDlg::OnSetPosition() {
     m_program.capturing = 1;
     // Every press anywhere on the screen now comes to the window's surface.
     if (!m_grab.Held()) m_grab.Take(m_panel);
+    m_ticks.Poll();
 }
 
 void CAutomationDlg::OnLButtonDown(wxMouseEvent& event) {
@@ -222,13 +222,14 @@ void CAutomationDlg::OnLButtonDown(wxMouseEvent& event) {
 
 void CAutomationDlg::OnStart() {
     m_scheduler.StartRun();
+    m_ticks.Wake();
 }
 
 void CAutomationDlg::OnStop() {
     m_scheduler.StopRun();
 }
 
-void CAutomationDlg::OnTimer(wxTimerEvent&) {
+void CAutomationDlg::OnTimer() {
     m_scheduler.OnTick();
 }
 
@@ -259,7 +260,7 @@ void CAutomationDlg::OnCharHook(wxKeyEvent& event) {
     }
 }
 
-// Runs at every 30 ms tick: the box is written only when the text changes.
+// Runs at every tick: the box is written only when the text changes.
 void CAutomationDlg::ShowCursorPosition(const std::string& text) {
     if (text == m_shownCursorPosition) return;
     m_shownCursorPosition = text;
@@ -284,7 +285,7 @@ void CAutomationDlg::ShowMessage(const std::string& text) {
 }
 
 void CAutomationDlg::ArmTimer(std::uint32_t milliseconds) {
-    m_timer.Start(static_cast<int>(milliseconds), wxTIMER_CONTINUOUS);
+    m_ticks.Arm(milliseconds);
 }
 
 bool CAutomationDlg::LoadProgram(const std::string& path) {

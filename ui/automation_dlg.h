@@ -3,11 +3,11 @@
 #include <string>
 
 #include <wx/frame.h>
-#include <wx/timer.h>
 
 #include "model/event_program.h"
 #include "platform/pointer_grab.h"
 #include "playback/run_scheduler.h"
+#include "ui/window_ticks.h"
 
 class wxPanel;
 class wxTextCtrl;
@@ -49,7 +49,7 @@ private:
     void OnLButtonDown(wxMouseEvent& event);
     void OnStart();
     void OnStop();
-    void OnTimer(wxTimerEvent& event);
+    void OnTimer();
     void OnAboutButton();
     void OnCharHook(wxKeyEvent& event);
 
@@ -68,8 +68,8 @@ private:
 
     EventProgram& m_program;
     MouseInput& m_input;
+    WindowTicks m_ticks;
     RunScheduler m_scheduler;
-    wxTimer m_timer;
     wxIcon m_hIcon;
     wxPanel* m_panel = nullptr;
     UpDownControl* m_spin = nullptr;
