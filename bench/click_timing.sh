@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Click timing on a private Xvfb: a program of one left click with wait 1,
-# played by Klikomat --play for 20 ticks, against
-# xdotool click --repeat 20 --delay 1000 in the same run. Prints the
-# press-to-press period (mean, standard deviation, worst deviation from
-# 1000 ms) as a full-screen window receives the presses, and the CPU time each
-# tool used per click. Measures only; it never passes or fails on the figures.
+# played by Klikomat --play for CLICKS ticks (default 61: a minute of
+# periods), against xdotool click --repeat CLICKS --delay 1000 in the same
+# run. Prints, as a full-screen window receives the presses: the mean
+# press-to-press period and its error from 1000 ms, the standard deviation,
+# the worst single period, the drift (first to last press, less the time the
+# waits give) and the CPU time each tool used per click. Measures only; it
+# never passes or fails on the figures.
 #
-# Usage: bench/click_timing.sh [BUILD_DIR]   (default: build; built if missing)
+# Usage: bench/click_timing.sh [BUILD_DIR] [CLICKS]   (default: build, 61)
+# With REFERENCE=/path/to/another/Klikomat, that build is measured as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-clicks=20
+clicks=${2:-61}
 
 if [ ! -x "$build/Klikomat" ] || [ ! -x "$build/tests/e2e/click_recorder" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -64,13 +67,19 @@ measure() {
         w = period[i] - 1000; if (w < 0) w = -w; if (w > worst) worst = w
       }
       split(cpu, c, " ")
-      printf "%-10s %7d %12.3f %10.3f %14.3f %16.3f\n", name, n, mean, sqrt(var / (n - 1)), worst,
-             (c[1] + c[2]) * 1000 / clicks
+      printf "%-10s %7d %10.3f %+10.3f %8.3f %14.3f %+10.2f %13.3f\n", name, n, mean, mean - 1000,
+             sqrt(var / (n - 1)), worst, t[n-1] - t[0] - 1000 * (n - 1), (c[1] + c[2]) * 1000 / clicks
     }' "$work/events"
 }
 
 echo "Conditions: Xvfb 1024x768 on $DISPLAY, $(nproc) CPUs ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')), Linux $(uname -r), $(date -u +%Y-%m-%d)"
-echo "Press-to-press period over $clicks clicks as received by a full-screen X window (ms):"
-printf "%-10s %7s %12s %10s %14s %16s\n" tool presses mean stddev "worst |p-1000|" "CPU ms/click"
+echo "Load average $(cut -d' ' -f1-3 /proc/loadavg) before the run."
+echo "Press-to-press periods over $clicks clicks as received by a full-screen X window (ms);"
+echo "targets for Klikomat: mean error <= 0.1 ms and drift <= 5 ms, both below xdotool's."
+printf "%-10s %7s %10s %10s %8s %14s %10s %13s\n" tool presses mean "mean error" stddev "worst |p-1000|" drift \
+  "CPU ms/click"
 measure Klikomat "$klikomat" --play "$work/one_click.klk" --ticks "$clicks"
+if [ -n "${REFERENCE:-}" ]; then
+  measure reference "$REFERENCE" --play "$work/one_click.klk" --ticks "$clicks"
+fi
 measure xdotool xdotool click --repeat "$clicks" --delay 1000 1
