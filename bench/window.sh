@@ -52,6 +52,10 @@ launch() {
   wait_gone "$pid"
   sleep 0.2
 }
+# Not counted: the first GTK client of a fresh server probes OpenGL (about
+# 50 MB and a long start) and leaves its findings on the root window for the rest.
+launch warmup "$bare"
+launch warmup "$klikomat"
 for _ in $(seq "$launches"); do
   launch bare "$bare"
   launch klikomat "$klikomat"
