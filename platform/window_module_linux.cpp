@@ -37,10 +37,11 @@ int RunWindowModule(int argc, char** argv) {
         } else {
             error = dlerror();
         }
-        std::cerr << "Klikomat: cannot load the window from " << path << ": " << error << '\n';
+        std::cerr << "Klikomat: cannot show the window: " << path << " does not load: " << error << '\n';
         return 1;
     }
-    std::cerr << "Klikomat: the window is missing (no " << candidates[0] << " or " << candidates[1] << ")\n";
+    std::cerr << "Klikomat: cannot show the window: neither " << candidates[0] << " nor " << candidates[1]
+              << " exists.\n";
     return 1;
 }
 

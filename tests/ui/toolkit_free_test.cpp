@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +64,23 @@ TEST(ToolkitFree, HeadlessModesLoadNoToolkitLibrary) {
 // The check above can see a library that is loaded late: the window's.
 TEST(ToolkitFree, TheWindowLoadsItsToolkitWhenAsked) {
     EXPECT_NE(Toolkit(LoadedLibraries({})), "");
+}
+
+// The executable alone, without the window beside it or installed: the
+// command-line modes work; the window says what is missing.
+TEST(ToolkitFree, TheExecutableAloneRunsTheCommandLineModes) {
+    testing::TempDir dir;
+    const std::string alone = dir.File("Klikomat");
+    std::filesystem::copy_file(KLIKOMAT_EXECUTABLE, alone);
+
+    testing::ChildProcess version({alone, "--version"});
+    EXPECT_EQ(version.Wait(std::chrono::seconds(30)), 0);
+    EXPECT_EQ(version.out, "Klikomat 1.0\n");
+
+    testing::ChildProcess window({alone});
+    EXPECT_EQ(window.Wait(std::chrono::seconds(30)), 1);
+    EXPECT_EQ(window.err, "Klikomat: cannot show the window: neither " + dir.File("klikomat-window.so") + " nor " +
+                              dir.File(KLIKOMAT_INSTALLED_WINDOW_MODULE) + " exists.\n");
 }
 
 }  // namespace
