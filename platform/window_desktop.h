@@ -23,7 +23,7 @@ struct WindowDesktop {
 // The teacher for the window whose surface is given.
 std::unique_ptr<PositionTeacher> OpenPositionTeacher(const WindowDesktop& desktop, wxWindow* surface);
 // The tracker behind the position box; nullptr where the input's own cursor
-// query serves.
+// query serves, polled at every tick.
 std::unique_ptr<PointerTracker> OpenPointerTracker(const WindowDesktop& desktop);
 
 // One implementation each.

@@ -16,8 +16,14 @@ std::unique_ptr<PositionTeacher> OpenPositionTeacher(const WindowDesktop& deskto
 }
 
 std::unique_ptr<PointerTracker> OpenPointerTracker(const WindowDesktop& desktop) {
-    if (desktop.backend == DesktopBackend::Wlroots && desktop.sightings) {
-        return OpenSightingsPointerTracker(*desktop.sightings);
+    switch (desktop.backend) {
+    case DesktopBackend::X11:
+        return OpenX11PointerTracker();
+    case DesktopBackend::Wlroots:
+        if (desktop.sightings) return OpenSightingsPointerTracker(*desktop.sightings);
+        break;
+    case DesktopBackend::Portal:
+        break;
     }
     return nullptr;
 }

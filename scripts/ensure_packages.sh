@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config ccache
   libgtest-dev
-  libx11-dev libxtst-dev
+  libx11-dev libxtst-dev libxi-dev
   libwxgtk3.2-dev libgtk-3-dev
   xvfb xauth x11-utils openbox xdotool imagemagick xdg-utils
   librsvg2-bin

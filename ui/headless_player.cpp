@@ -11,6 +11,7 @@
 #include "playback/run_scheduler.h"
 #include "ui/entry_points.h"
 #include "ui/headless_commands.h"
+#include "ui/paced_input.h"
 #include "ui/stoppable_input.h"
 
 namespace klikomat {
@@ -75,8 +76,9 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
     StoppableInput input(*desktop, signals);
     // Idling as the window does before Start: the first event comes at the first tick.
     MonotonicTimer timer(kIdleTickMs);
+    PacedInput pacedInput(input, timer);
     TerminalRunView view(program, timer, out, err);
-    RunScheduler scheduler(program, view, input);
+    RunScheduler scheduler(program, view, pacedInput);
     if (!scheduler.StartRun()) return kExitFailure;
 
     // The stop key ends the waits as a stop signal does. It is an X11 key
@@ -93,6 +95,7 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
         if (!signals.WaitUntil(timer.Due())) break;
         timer.TakeTick();
         scheduler.OnTick();
+        timer.EndTick();
         if (input.Stopping() || program.stopped != 0) break;
     }
     if (signals.ConnectionLost()) {

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window_module.h"
 #include "ui/command_line.h"
 #include "ui/entry_points.h"
 #include "ui/headless_commands.h"
@@ -38,5 +39,5 @@ int main(int argc, char** argv) {
     case CommandLine::Mode::Window:
         break;
     }
-    return klikomat::RunWindow(argc, argv, line);
+    return klikomat::RunWindowModule(argc, argv);
 }
