@@ -1,0 +1,44 @@
+#pragma once
+
+// The desktop through the remote-desktop portal, for Wayland sessions whose
+// compositor offers no virtual pointer of its own (GNOME, KDE).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/pointer_tracker.h"
+#include "playback/mouse_input.h"
+
+namespace klikomat {
+
+inline constexpr char kWaitingForPermissionText[] = "Waiting for permission to control the pointer";
+inline constexpr char kPermissionRefusedText[] =
+    "Klikomat: the desktop refused Klikomat permission to control the pointer, so nothing was played.";
+inline constexpr char kPointerNotGrantedText[] =
+    "Klikomat: the desktop shared the screen but not the pointer; allow remote interaction to let Klikomat click.";
+
+// The remote-desktop portal's interface version, or nothing when no portal
+// answers on the session bus. Asks the user nothing.
+std::optional<std::uint32_t> PortalRemoteDesktopVersion();
+
+// One remote-desktop session, opened once for the whole process.
+struct PortalDesktop {
+    std::unique_ptr<MouseInput> input;
+    // The pointer as the monitors' screen casts report it.
+    std::unique_ptr<PointerTracker> pointer;
+};
+
+// Opens the session: the desktop asks the user for permission (unless a
+// restore token saved by an earlier run answers for them) and this waits for
+// the answer; showStatus gets kWaitingForPermissionText first. Throws
+// DesktopUnavailable with the message for the user when no portal answers,
+// the user refuses, or the pointer is not part of what was granted.
+PortalDesktop OpenPortalDesktop(const std::function<void(const std::string&)>& showStatus);
+
+// The input alone, for a caller that shows no pointer position.
+std::unique_ptr<MouseInput> OpenPortalInput(const std::function<void(const std::string&)>& showStatus);
+
+}  // namespace klikomat
