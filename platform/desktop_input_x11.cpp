@@ -87,7 +87,7 @@ std::string DisplayName() {
 
 }  // namespace
 
-std::unique_ptr<MouseInput> OpenDesktopInput() {
+std::unique_ptr<MouseInput> OpenX11DesktopInput() {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) throw DesktopUnavailable("Klikomat: cannot open display " + DisplayName());
 

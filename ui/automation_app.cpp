@@ -6,8 +6,12 @@
 
 namespace klikomat {
 
-CAutomationApp::CAutomationApp(std::unique_ptr<MouseInput> input, std::string programFile)
-    : m_input(std::move(input)), m_programFile(std::move(programFile)) {}
+CAutomationApp::CAutomationApp(std::unique_ptr<MouseInput> input, std::string programFile, DesktopBackend backend,
+                               std::unique_ptr<PointerSightings> sightings)
+    : m_sightings(std::move(sightings)),
+      m_input(std::move(input)),
+      m_backend(backend),
+      m_programFile(std::move(programFile)) {}
 
 // No base OnInit: the command line was parsed before the toolkit started.
 bool CAutomationApp::OnInit() {
@@ -16,7 +20,7 @@ bool CAutomationApp::OnInit() {
     wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     UseCompactTextBoxes();
-    auto* window = new CAutomationDlg(TheEventProgram(), *m_input);
+    auto* window = new CAutomationDlg(TheEventProgram(), *m_input, WindowDesktop{m_backend, m_sightings.get()});
     SetTopWindow(window);
     window->Show();
     if (!m_programFile.empty()) {

@@ -5,6 +5,8 @@
 
 #include <wx/app.h>
 
+#include "platform/pointer_sightings.h"
+#include "platform/window_desktop.h"
 #include "playback/mouse_input.h"
 
 namespace klikomat {
@@ -12,12 +14,17 @@ namespace klikomat {
 // The application object: shows the main window and ends when it closes.
 class CAutomationApp : public wxApp {
 public:
-    CAutomationApp(std::unique_ptr<MouseInput> input, std::string programFile);
+    // sightings: where input and the window's parts last saw the pointer, on
+    // the backends that need it (nullptr elsewhere).
+    CAutomationApp(std::unique_ptr<MouseInput> input, std::string programFile, DesktopBackend backend,
+                   std::unique_ptr<PointerSightings> sightings);
 
     bool OnInit() override;  // the framework's InitInstance
 
 private:
+    std::unique_ptr<PointerSightings> m_sightings;  // outlives the input that reports to it
     std::unique_ptr<MouseInput> m_input;
+    DesktopBackend m_backend;
     std::string m_programFile;
 };
 

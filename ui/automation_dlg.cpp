@@ -14,7 +14,6 @@
 #include "platform/help_launcher_wx.h"
 #include "platform/menu_bar_wx.h"
 #include "platform/message_box_wx.h"
-#include "platform/pointer_grab.h"
 #include "platform/text_box_wx.h"
 #include "platform/up_down_control_wx.h"
 #include "platform/window_layer_wx.h"
@@ -53,7 +52,7 @@ std::string FileErrorText(const ConfigurationFileError& error) {
 
 }  // namespace
 
-CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input)
+CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input, const WindowDesktop& desktop)
     : wxFrame(nullptr, IDD_MAIN, wxString::FromUTF8(MainDialogTemplate().caption), wxDefaultPosition, wxDefaultSize,
               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX),
       m_program(program),
@@ -76,6 +75,13 @@ CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input)
     SetClientSize(DialogClientSize(m_panel, MainDialogTemplate()));
     SetSizeHints(GetSize(), GetSize());
     Centre(wxBOTH);
+
+    m_teacher = OpenPositionTeacher(desktop, m_panel);
+    m_tracker = OpenPointerTracker(desktop);
+    if (m_tracker) m_tracker->Watch([this] { ShowTrackedPosition(); });
+    if (m_stopRequests.Descriptor() >= 0) {
+        m_stopWatch = std::make_unique<DescriptorWatch>(m_stopRequests.Descriptor(), [this] { OnStopRequest(); });
+    }
 
     BindControls();
     BindMenuCommands();
@@ -117,24 +123,11 @@ void CAutomationDlg::BindControls() {
     m_panel->FindWindow(IDC_EVENT_ACTION)->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnActionSelChange(); });
     m_panel->FindWindow(IDC_EVENT_ENABLED)->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnEnabledClicked(); });
 
-    m_panel->Bind(wxEVT_LEFT_DOWN, &CAutomationDlg::OnLButtonDown, this);
-    // While the pointer is grabbed, the toolkit hands a press over one of the
-    // native controls to that control's window instead of the surface's; it
-    // is still the press that ends teaching.
-    for (wxWindow* child : m_panel->GetChildren()) {
-        child->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
-            if (m_grab.Held()) {
-                OnLButtonDown(event);
-            } else {
-                event.Skip();
-            }
-        });
-    }
     Bind(wxEVT_TIMER, &CAutomationDlg::OnTimer, this, kTimerId);
     Bind(wxEVT_CHAR_HOOK, &CAutomationDlg::OnCharHook, this);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         // Closing while a position is being taught: let go of the pointer first.
-        m_grab.Release();
+        m_teacher->Cancel();
         event.Skip();
     });
 }
@@ -205,19 +198,22 @@ void CAutomationDlg::OnEnabledClicked() {
 
 void CAutomationDlg::OnSetPosition() {
     m_program.capturing = 1;
-    // Every press anywhere on the screen now comes to the window's surface.
-    if (!m_grab.Held()) m_grab.Take(m_panel);
+    // The next press anywhere on the desktop now comes to Klikomat.
+    m_teacher->Begin([this](std::optional<ScreenPoint> position) { OnPositionTaught(position); },
+                     [this] { m_program.capturing = 0; });
 }
 
-void CAutomationDlg::OnLButtonDown(wxMouseEvent& event) {
-    if (m_program.capturing == 1) {
-        // The position is that of the last tick, not the one the press carries.
-        m_program.RecordCapturedPosition();
-        m_program.capturing = 0;
-        m_grab.Release();
-        OnEventNumberChange();
+void CAutomationDlg::OnPositionTaught(std::optional<ScreenPoint> position) {
+    if (m_program.capturing != 1) return;
+    // Where the teacher knows the press's position, that is the position;
+    // otherwise the one of the last tick.
+    if (position) {
+        m_program.cursorX = position->x;
+        m_program.cursorY = position->y;
     }
-    event.Skip();
+    m_program.RecordCapturedPosition();
+    m_program.capturing = 0;
+    OnEventNumberChange();
 }
 
 void CAutomationDlg::OnStart() {
@@ -252,7 +248,7 @@ void CAutomationDlg::OnCharHook(wxKeyEvent& event) {
             Close();
         }
     } else if (key == WXK_F1) {
-        m_grab.Release();
+        m_teacher->LetGo();
         LaunchHelp(this);
     } else {
         event.Skip();
@@ -260,10 +256,30 @@ void CAutomationDlg::OnCharHook(wxKeyEvent& event) {
 }
 
 // Runs at every 30 ms tick: the box is written only when the text changes.
-void CAutomationDlg::ShowCursorPosition(const std::string& text) {
+void CAutomationDlg::ShowCursorPosition(const std::string& shown) {
+    // Where a tracker says where the pointer is, the box shows that, and
+    // nothing while it does not know: never a stale position as current.
+    std::string text = shown;
+    if (m_tracker) {
+        const std::optional<ScreenPoint> position = m_tracker->Position();
+        text = position ? FormatDecimal(position->x) + ", " + FormatDecimal(position->y) : std::string();
+    }
     if (text == m_shownCursorPosition) return;
     m_shownCursorPosition = text;
     Box(IDC_CURRENT_POS)->ChangeValue(wxString::FromUTF8(text));
+}
+
+void CAutomationDlg::ShowTrackedPosition() {
+    ShowCursorPosition({});
+}
+
+// Klikomat --stop: stops a run as the Stop button does.
+void CAutomationDlg::OnStopRequest() {
+    m_stopRequests.Answer([this] {
+        if (m_program.stopped != 0) return false;
+        OnStop();
+        return true;
+    });
 }
 
 void CAutomationDlg::ShowStatus(const std::string& text) {

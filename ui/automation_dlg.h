@@ -5,8 +5,12 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <memory>
+
 #include "model/event_program.h"
-#include "platform/pointer_grab.h"
+#include "platform/descriptor_watch.h"
+#include "platform/stop_requests.h"
+#include "platform/window_desktop.h"
 #include "playback/run_scheduler.h"
 
 class wxPanel;
@@ -22,7 +26,8 @@ class UpDownControl;
 // ends the application.
 class CAutomationDlg : public wxFrame, public RunView {
 public:
-    CAutomationDlg(EventProgram& program, MouseInput& input);
+    // desktop: the teaching and pointer tracking that go with input's backend.
+    CAutomationDlg(EventProgram& program, MouseInput& input, const WindowDesktop& desktop = {});
 
     // Loads a program file as File > Load Config does, for a file named on the
     // command line.
@@ -46,7 +51,7 @@ private:
     void OnActionSelChange();
     void OnEnabledClicked();
     void OnSetPosition();
-    void OnLButtonDown(wxMouseEvent& event);
+    void OnPositionTaught(std::optional<ScreenPoint> position);
     void OnStart();
     void OnStop();
     void OnTimer(wxTimerEvent& event);
@@ -60,6 +65,8 @@ private:
     void OnHelpContents();
     void OnAbout();
 
+    void ShowTrackedPosition();
+    void OnStopRequest();
     void ApplyAlwaysOnTop();
     bool LoadProgram(const std::string& path);
     void BindControls();
@@ -73,7 +80,10 @@ private:
     wxIcon m_hIcon;
     wxPanel* m_panel = nullptr;
     UpDownControl* m_spin = nullptr;
-    PointerGrab m_grab;
+    std::unique_ptr<PositionTeacher> m_teacher;
+    std::unique_ptr<PointerTracker> m_tracker;  // nullptr: the input's cursor position serves
+    StopRequests m_stopRequests;
+    std::unique_ptr<DescriptorWatch> m_stopWatch;
     std::string m_shownCursorPosition;
 };
 

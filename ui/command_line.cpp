@@ -64,6 +64,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 throw UsageError{"--screen needs WIDTHxHEIGHT, such as 1024x768, not '" + text + "'"};
             }
             line.screenGiven = true;
+        } else if (argument == "--backend-info") {
+            setMode(CommandLine::Mode::BackendInfo, argument);
+        } else if (argument == "--stop") {
+            setMode(CommandLine::Mode::Stop, argument);
+        } else if (argument == "--backend") {
+            const std::string& name = value();
+            if (name != "x11" && name != "wlroots" && name != "portal") {
+                throw UsageError{"--backend needs x11, wlroots or portal, not '" + name + "'"};
+            }
+            line.backend = name;
         } else if (argument.size() > 1 && argument[0] == '-') {
             throw UsageError{"unknown option " + argument};
         } else if (!modeGiven && line.file.empty()) {
@@ -78,6 +88,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (line.screenGiven && line.mode != CommandLine::Mode::DryRun) {
         throw UsageError{"--screen goes with --dry-run (--play uses the real screen)"};
     }
+    const bool reachesDesktop = line.mode == CommandLine::Mode::Window || line.mode == CommandLine::Mode::Play ||
+                                line.mode == CommandLine::Mode::BackendInfo;
+    if (!line.backend.empty() && !reachesDesktop) {
+        throw UsageError{"--backend goes with the window, --play or --backend-info"};
+    }
     return line;
 }
 
@@ -86,15 +101,22 @@ std::string UsageText(const std::string& programName) {
            "       " + programName + " --dump FILE\n"
            "       " + programName + " --dry-run FILE [--ticks N] [--screen WIDTHxHEIGHT]\n"
            "       " + programName + " --play FILE [--ticks N]\n"
+           "       " + programName + " --stop\n"
+           "       " + programName + " --backend-info\n"
            "\n"
            "Plays a programmed list of mouse events in an endless loop.\n"
            "\n"
            "  FILE.klk          open the window with this program loaded\n"
            "  --dump FILE       print the program's 99 events and its always-on-top option\n"
            "  --dry-run FILE    show, on a virtual desktop and clock, what a run would do\n"
-           "  --play FILE       play the program on the X display until Ctrl-C\n"
+           "  --play FILE       play the program on the desktop until Ctrl-C or --stop\n"
            "  --ticks N         stop after N timer ticks (dry run default: 20)\n"
            "  --screen WxH      virtual screen size for --dry-run (default: 1024x768)\n"
+           "  --backend NAME    reach the desktop through x11 (XTest), wlroots (a virtual\n"
+           "                    pointer on sway and its kin) or portal, not the one the\n"
+           "                    session calls for (window and --play)\n"
+           "  --backend-info    print which backend this session gets, and why\n"
+           "  --stop            stop the run of the Klikomat of this user and session\n"
            "  --help            print this help\n"
            "  --version         print the version\n";
 }

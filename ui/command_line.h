@@ -9,13 +9,14 @@
 namespace klikomat {
 
 struct CommandLine {
-    enum class Mode { Window, Dump, DryRun, Play, Help, Version };
+    enum class Mode { Window, Dump, DryRun, Play, Help, Version, BackendInfo, Stop };
 
     Mode mode = Mode::Window;
     std::string file;                 // the program file; empty for a bare window
     std::optional<long> ticks;        // --ticks N
     ScreenSize screen{1024, 768};     // --screen WIDTHxHEIGHT (dry run)
     bool screenGiven = false;
+    std::string backend;              // --backend x11|wlroots|portal; empty: chosen from the session
 };
 
 // Thrown for an unknown option, a missing or malformed argument; what() is

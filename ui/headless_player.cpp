@@ -1,6 +1,8 @@
 #include <string>
 
+#include "platform/desktop_backend.h"
 #include "platform/desktop_input.h"
+#include "platform/stop_requests.h"
 #include "platform/monotonic_timer.h"
 #include "platform/stop_signals.h"
 #include "playback/run_scheduler.h"
@@ -49,9 +51,11 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
     EventProgram& program = TheEventProgram();
     if (!LoadIntoResetProgram(line.file, program, err)) return kExitFailure;
 
+    const std::optional<DesktopBackend> backend = ChooseBackend(line, err);
+    if (!backend) return kExitFailure;
     std::unique_ptr<MouseInput> desktop;
     try {
-        desktop = OpenDesktopInput();
+        desktop = OpenDesktopInput(*backend);
     } catch (const DesktopUnavailable& error) {
         err << error.what() << '\n';
         return kExitFailure;
@@ -61,6 +65,8 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
     program.screenHeight = screen.height;
 
     StopSignals signals;
+    // Klikomat --stop arrives as one more stop signal.
+    StopRequestsAsSignal stopRequests;
     StoppableInput input(*desktop, signals);
     // Idling as the window does before Start: the first event comes at the first tick.
     MonotonicTimer timer(kIdleTickMs);

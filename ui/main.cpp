@@ -31,6 +31,10 @@ int main(int argc, char** argv) {
         return klikomat::RunDryRun(line.file, line.ticks.value_or(20), line.screen, std::cout, std::cerr);
     case CommandLine::Mode::Play:
         return klikomat::RunPlayer(line, std::cout, std::cerr);
+    case CommandLine::Mode::BackendInfo:
+        return klikomat::RunBackendInfo(line, std::cout, std::cerr);
+    case CommandLine::Mode::Stop:
+        return klikomat::RunStop(std::cout, std::cerr);
     case CommandLine::Mode::Window:
         break;
     }

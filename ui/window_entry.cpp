@@ -3,7 +3,9 @@
 
 #include <wx/init.h>
 
+#include "platform/desktop_backend.h"
 #include "platform/desktop_input.h"
+#include "platform/pointer_sightings.h"
 #include "ui/automation_app.h"
 #include "ui/entry_points.h"
 #include "ui/headless_commands.h"
@@ -11,20 +13,26 @@
 namespace klikomat {
 
 int RunWindow(int argc, char** argv, const CommandLine& line) {
-    // Input goes through X11 (XTest, the pointer grab): under Wayland the
-    // window must be an X11 client too. The accessibility bus only slows the
-    // start and warns under a bare X server.
-    setenv("GDK_BACKEND", "x11", 1);
+    // Decided before any window opens: a desktop Klikomat cannot click on
+    // gets one sentence and status 1, not a window that does nothing.
+    const std::optional<DesktopBackend> backend = ChooseBackend(line, std::cerr);
+    if (!backend) return kExitFailure;
+    // XTest and the pointer grab reach X11 clients only: with the x11 backend
+    // the window is one too, under Xwayland if need be. The Wayland backends
+    // teach through surfaces of their own, beside a native window. The
+    // accessibility bus only slows the start and warns under a bare server.
+    setenv("GDK_BACKEND", *backend == DesktopBackend::X11 ? "x11" : "wayland", 1);
     setenv("NO_AT_BRIDGE", "1", 0);
 
+    auto sightings = *backend == DesktopBackend::X11 ? nullptr : std::make_unique<PointerSightings>();
     std::unique_ptr<MouseInput> input;
     try {
-        input = OpenDesktopInput();
+        input = OpenDesktopInput(*backend, sightings.get());
     } catch (const DesktopUnavailable& error) {
         std::cerr << error.what() << '\n';
         return kExitFailure;
     }
-    wxApp::SetInstance(new CAutomationApp(std::move(input), line.file));
+    wxApp::SetInstance(new CAutomationApp(std::move(input), line.file, *backend, std::move(sightings)));
     return wxEntry(argc, argv);
 }
 

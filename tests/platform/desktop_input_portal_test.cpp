@@ -31,7 +31,7 @@ void JoinDesktop(const MutterDesktop& desktop) {
 // A full-screen native Wayland window on the test desktop, printing what
 // reaches it; limit ends it after that many presses and releases.
 std::unique_ptr<ChildProcess> StartRecorder(const MutterDesktop& desktop, int limit = -1) {
-    std::vector<std::string> arguments = {WAYLAND_CLICK_RECORDER};
+    std::vector<std::string> arguments = {XDG_CLICK_RECORDER};
     if (limit >= 0) arguments.insert(arguments.end(), {"--events", std::to_string(limit)});
     auto recorder = std::make_unique<ChildProcess>(arguments, desktop.Environment());
     if (!recorder->WaitForOutput("activated\n", 10s)) throw std::runtime_error("the recorder did not start");

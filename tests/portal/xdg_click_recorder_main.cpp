@@ -1,5 +1,6 @@
-// wayland_click_recorder [--events N]: a full-screen window on $WAYLAND_DISPLAY
-// that prints "ready" once it is shown full screen, then one line per event:
+// xdg_click_recorder [--events N]: a full-screen xdg-shell window on
+// $WAYLAND_DISPLAY, for compositors without layer-shell (mutter). Prints
+// "ready WIDTH HEIGHT" once it is shown full screen, then one line per event:
 //   press|release BUTTON X Y SERVER_MS RECEIVED_US   (BUTTON: 1 left, 3 right)
 //   motion X Y                                        (enter counts as a move)
 //   activated | deactivated                           (the compositor's focus)
@@ -55,7 +56,7 @@ void Line(const char* format, auto... values) {
 wl_buffer* MakeBuffer(wl_shm* shm, int width, int height) {
     const int stride = width * 4;
     const int size = stride * height;
-    const int fd = memfd_create("wayland-click-recorder", MFD_CLOEXEC);
+    const int fd = memfd_create("xdg-click-recorder", MFD_CLOEXEC);
     if (fd < 0 || ftruncate(fd, size) != 0) std::exit(1);
     void* pixels = mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (pixels == MAP_FAILED) std::exit(1);
@@ -191,14 +192,14 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--events") == 0) r.limit = std::atol(argv[2]);
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) {
-        std::fprintf(stderr, "wayland_click_recorder: cannot connect to the Wayland display\n");
+        std::fprintf(stderr, "xdg_click_recorder: cannot connect to the Wayland display\n");
         return 1;
     }
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &kRegistryListener, &r);
     wl_display_roundtrip(display);
     if (r.compositor == nullptr || r.shm == nullptr || r.shell == nullptr || r.seat == nullptr) {
-        std::fprintf(stderr, "wayland_click_recorder: the compositor lacks a global this client needs\n");
+        std::fprintf(stderr, "xdg_click_recorder: the compositor lacks a global this client needs\n");
         return 1;
     }
     r.surface = wl_compositor_create_surface(r.compositor);
@@ -206,7 +207,7 @@ int main(int argc, char** argv) {
     xdg_surface_add_listener(surface, &kSurfaceListener, &r);
     xdg_toplevel* toplevel = xdg_surface_get_toplevel(surface);
     xdg_toplevel_add_listener(toplevel, &kToplevelListener, &r);
-    xdg_toplevel_set_title(toplevel, "wayland_click_recorder");
+    xdg_toplevel_set_title(toplevel, "xdg_click_recorder");
     xdg_toplevel_set_fullscreen(toplevel, nullptr);
     wl_surface_commit(r.surface);
     while (wl_display_dispatch(display) != -1) {

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace klikomat {
+
+// Calls back on the UI thread whenever a file descriptor has something to
+// read (or has hung up), from the toolkit's own event loop.
+class DescriptorWatch {
+public:
+    DescriptorWatch(int descriptor, std::function<void()> onReady);
+    ~DescriptorWatch();
+    DescriptorWatch(const DescriptorWatch&) = delete;
+    DescriptorWatch& operator=(const DescriptorWatch&) = delete;
+
+private:
+    std::function<void()> m_onReady;
+    unsigned m_source = 0;
+};
+
+// Runs work on the UI thread once the current event has been handled, unless
+// the owner of alive has gone by then.
+void RunSoon(std::weak_ptr<void> alive, std::function<void()> work);
+
+}  // namespace klikomat

@@ -1,0 +1,126 @@
+#include "platform/desktop_backend.h"
+
+#include <cstdlib>
+
+#include "platform/desktop_input.h"
+#include "platform/wayland_globals.h"
+
+namespace klikomat {
+
+namespace {
+
+constexpr char kVirtualPointerProtocol[] = "zwlr_virtual_pointer_manager_v1";
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+std::optional<DesktopBackend> ParseBackendName(const std::string& name) {
+    if (name == "x11") return DesktopBackend::X11;
+    if (name == "wlroots") return DesktopBackend::Wlroots;
+    if (name == "portal") return DesktopBackend::Portal;
+    return std::nullopt;
+}
+
+const char* BackendName(DesktopBackend backend) {
+    switch (backend) {
+    case DesktopBackend::X11:
+        return "x11";
+    case DesktopBackend::Wlroots:
+        return "wlroots";
+    case DesktopBackend::Portal:
+        return "portal";
+    }
+    return "?";
+}
+
+SessionFacts ProbeSession(std::optional<DesktopBackend> requested) {
+    SessionFacts facts;
+    facts.waylandDisplay = Environment("WAYLAND_DISPLAY");
+    facts.x11Display = Environment("DISPLAY");
+    if (requested == DesktopBackend::X11 || facts.waylandDisplay.empty()) return facts;
+    if (auto wayland = WaylandGlobals::Connect()) {
+        facts.waylandReached = true;
+        facts.virtualPointer = wayland->Offers(kVirtualPointerProtocol);
+    }
+    // The remote desktop portal backend is not part of this build: nothing
+    // to ask the session bus yet.
+    return facts;
+}
+
+BackendChoice ChooseDesktopBackend(const SessionFacts& facts, std::optional<DesktopBackend> requested) {
+    const std::string wayland = "WAYLAND_DISPLAY=" + facts.waylandDisplay;
+    const bool waylandSession = !facts.waylandDisplay.empty();
+
+    if (requested == DesktopBackend::X11) {
+        return {DesktopBackend::X11,
+                waylandSession ? "--backend x11 was given: clicks go through XTest and reach only the programs "
+                                 "that run under Xwayland."
+                               : "--backend x11 was given: clicks go through XTest."};
+    }
+    if (requested == DesktopBackend::Portal) {
+        return {std::nullopt, "Klikomat: the portal backend (--backend portal) is not available in this build."};
+    }
+    if (requested == DesktopBackend::Wlroots) {
+        if (!waylandSession) {
+            return {std::nullopt, "Klikomat: --backend wlroots needs a Wayland session, and WAYLAND_DISPLAY is not set."};
+        }
+        if (!facts.waylandReached) return {std::nullopt, "Klikomat: cannot connect to the Wayland display " + wayland + "."};
+        if (!facts.virtualPointer) {
+            return {std::nullopt, "Klikomat: the Wayland compositor at " + wayland + " does not offer the " +
+                                      kVirtualPointerProtocol + " protocol that --backend wlroots needs."};
+        }
+        return {DesktopBackend::Wlroots,
+                "--backend wlroots was given, and the compositor at " + wayland + " offers " + kVirtualPointerProtocol + "."};
+    }
+
+    if (waylandSession && facts.waylandReached) {
+        if (facts.virtualPointer) {
+            return {DesktopBackend::Wlroots, "a native Wayland session (" + wayland + ") whose compositor offers " +
+                                                 kVirtualPointerProtocol + "."};
+        }
+        if (facts.remoteDesktopPortal) {
+            return {DesktopBackend::Portal,
+                    "a native Wayland session (" + wayland + ") with the remote desktop portal."};
+        }
+        return {std::nullopt, "Klikomat: the Wayland compositor at " + wayland + " offers neither the " +
+                                  kVirtualPointerProtocol +
+                                  " protocol nor a remote desktop portal that Klikomat can use, so Klikomat cannot "
+                                  "move the pointer or press its buttons there."};
+    }
+    if (waylandSession && facts.x11Display.empty()) {
+        return {std::nullopt, "Klikomat: cannot connect to the Wayland display " + wayland + "."};
+    }
+    if (waylandSession) {
+        return {DesktopBackend::X11, "no Wayland compositor answers at " + wayland + ", so the X display DISPLAY=" +
+                                         facts.x11Display + " is used through XTest."};
+    }
+    if (!facts.x11Display.empty()) {
+        return {DesktopBackend::X11, "an X11 session (DISPLAY=" + facts.x11Display +
+                                         ", no WAYLAND_DISPLAY): clicks go through XTest."};
+    }
+    return {DesktopBackend::X11, "neither WAYLAND_DISPLAY nor DISPLAY is set; X11 is tried as the default."};
+}
+
+std::unique_ptr<MouseInput> OpenDesktopInput(DesktopBackend backend, PointerSightings* sightings) {
+    switch (backend) {
+    case DesktopBackend::X11:
+        return OpenX11DesktopInput();
+    case DesktopBackend::Wlroots:
+        return OpenWlrootsDesktopInput(sightings);
+    case DesktopBackend::Portal:
+        break;
+    }
+    throw DesktopUnavailable("Klikomat: the portal backend (--backend portal) is not available in this build.");
+}
+
+std::unique_ptr<MouseInput> OpenDesktopInput() {
+    const BackendChoice choice = ChooseDesktopBackend(ProbeSession(), std::nullopt);
+    if (!choice.backend) throw DesktopUnavailable(choice.reason);
+    return OpenDesktopInput(*choice.backend);
+}
+
+}  // namespace klikomat

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "playback/mouse_input.h"
+
+namespace klikomat {
+
+class PointerSightings;
+
+// The ways Klikomat can reach a desktop's pointer.
+enum class DesktopBackend {
+    X11,      // XTest on an X display
+    Wlroots,  // a virtual pointer on a wlroots compositor (sway, Hyprland, river, labwc, Wayfire)
+    Portal,   // the remote desktop portal (GNOME, KDE)
+};
+
+// "x11", "wlroots", "portal"; nothing for any other name.
+std::optional<DesktopBackend> ParseBackendName(const std::string& name);
+const char* BackendName(DesktopBackend backend);
+
+// What the session offers, as far as the choice depends on it.
+struct SessionFacts {
+    std::string waylandDisplay;  // WAYLAND_DISPLAY
+    std::string x11Display;      // DISPLAY
+    bool waylandReached = false;      // a compositor answered on waylandDisplay
+    bool virtualPointer = false;      // it offers zwlr_virtual_pointer_manager_v1
+    bool remoteDesktopPortal = false; // a remote desktop portal Klikomat can use answers
+};
+
+// Reads the environment and asks the Wayland compositor, if there is one,
+// which protocols it offers. Asks nothing when only x11 would be used.
+SessionFacts ProbeSession(std::optional<DesktopBackend> requested = std::nullopt);
+
+// The backend for this session, and why; or no backend and, as the reason,
+// the one sentence that tells the user what is missing.
+struct BackendChoice {
+    std::optional<DesktopBackend> backend;
+    std::string reason;
+};
+
+// A native Wayland session gets a Wayland backend, an X11 session XTest;
+// requested (--backend) overrides the choice.
+BackendChoice ChooseDesktopBackend(const SessionFacts& facts, std::optional<DesktopBackend> requested);
+
+// Opens the chosen backend's input. Throws DesktopUnavailable.
+std::unique_ptr<MouseInput> OpenDesktopInput(DesktopBackend backend, PointerSightings* sightings = nullptr);
+
+}  // namespace klikomat

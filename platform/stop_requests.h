@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace klikomat {
+
+// `Klikomat --stop` reaches the Klikomat processes of the same user and
+// session through a socket each of them keeps under XDG_RUNTIME_DIR (or a
+// private folder in /tmp without it), named for the session's display and
+// the process. Plain sockets: a desktop's key binding can run it anywhere.
+class StopRequests {
+public:
+    // Starts listening; without a usable folder it listens to nothing.
+    StopRequests();
+    ~StopRequests();
+    StopRequests(const StopRequests&) = delete;
+    StopRequests& operator=(const StopRequests&) = delete;
+
+    // Readable when a request waits; -1 when not listening.
+    int Descriptor() const { return m_listener; }
+    // Answers the waiting requests without blocking: stopRun stops the run in
+    // progress and says whether there was one.
+    void Answer(const std::function<bool()>& stopRun);
+
+private:
+    int m_listener = -1;
+    std::string m_path;
+};
+
+// For a process without an event loop: a thread of its own answers each
+// request by sending this process SIGTERM, which StopSignals takes as any
+// other stop. Create it after StopSignals, so that its thread inherits the
+// blocked stop signals and leaves them to the waits.
+class StopRequestsAsSignal {
+public:
+    StopRequestsAsSignal();
+    ~StopRequestsAsSignal();
+    StopRequestsAsSignal(const StopRequestsAsSignal&) = delete;
+    StopRequestsAsSignal& operator=(const StopRequestsAsSignal&) = delete;
+
+private:
+    StopRequests m_requests;
+    int m_wake[2] = {-1, -1};
+    std::thread m_thread;
+};
+
+enum class StopOutcome { Stopped, NothingRunning, NoKlikomat };
+
+// Asks every Klikomat of this user and session to stop its run.
+StopOutcome SendStopRequest();
+
+}  // namespace klikomat

@@ -1,0 +1,169 @@
+#include "platform/stop_requests.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace klikomat {
+
+namespace {
+
+constexpr char kStopWord[] = "stop\n";
+constexpr char kStoppedWord[] = "stopped\n";
+constexpr char kIdleWord[] = "idle\n";
+constexpr int kAnswerLimitMs = 2000;
+
+// The folder of the sockets, private to this user; empty when none is usable.
+std::string SocketFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string folder = runtime != nullptr && *runtime == '/' ? std::string(runtime) + "/klikomat"
+                                                               : "/tmp/klikomat-" + std::to_string(getuid());
+    mkdir(folder.c_str(), 0700);
+    struct stat info {};
+    // Someone else's folder (or a link to one) would let them hear, or fake, the requests.
+    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+        (info.st_mode & 077) != 0) {
+        return {};
+    }
+    return folder;
+}
+
+// The session's name in socket names: its Wayland display, else its X display.
+std::string SessionName() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    std::string name = wayland != nullptr && *wayland != '\0' ? std::string("wayland-") + wayland
+                       : x11 != nullptr && *x11 != '\0'       ? std::string("x11-") + x11
+                                                              : "none";
+    for (char& c : name) {
+        if (c == '/' || c == '.') c = '_';
+    }
+    return name;
+}
+
+std::string SessionPrefix() {
+    return SessionName() + ".";
+}
+
+bool FillAddress(sockaddr_un& address, const std::string& path) {
+    if (path.size() >= sizeof address.sun_path) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+bool WriteAll(int fd, const char* text) {
+    const std::size_t size = std::strlen(text);
+    return send(fd, text, size, MSG_NOSIGNAL) == static_cast<ssize_t>(size);
+}
+
+// Reads one short line within the limit.
+std::string ReadLine(int fd) {
+    std::string line;
+    pollfd entry{fd, POLLIN, 0};
+    while (line.find('\n') == std::string::npos && line.size() < 64 && poll(&entry, 1, kAnswerLimitMs) == 1) {
+        char buffer[64];
+        const ssize_t count = recv(fd, buffer, sizeof buffer, 0);
+        if (count <= 0) break;
+        line.append(buffer, static_cast<std::size_t>(count));
+    }
+    return line;
+}
+
+}  // namespace
+
+StopRequests::StopRequests() {
+    const std::string folder = SocketFolder();
+    if (folder.empty()) return;
+    m_path = folder + "/" + SessionPrefix() + std::to_string(getpid());
+    sockaddr_un address{};
+    if (!FillAddress(address, m_path)) return;
+    m_listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (m_listener < 0) return;
+    unlink(m_path.c_str());  // left by an earlier process of the same number
+    if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_listener, 4) != 0) {
+        close(m_listener);
+        m_listener = -1;
+    }
+}
+
+StopRequests::~StopRequests() {
+    if (m_listener < 0) return;
+    close(m_listener);
+    unlink(m_path.c_str());
+}
+
+void StopRequests::Answer(const std::function<bool()>& stopRun) {
+    if (m_listener < 0) return;
+    for (;;) {
+        const int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) return;
+        // Only the user's own processes can reach the folder; the word is
+        // checked all the same, so that a stray connection stops nothing.
+        if (ReadLine(client) == kStopWord) WriteAll(client, stopRun() ? kStoppedWord : kIdleWord);
+        close(client);
+    }
+}
+
+StopRequestsAsSignal::StopRequestsAsSignal() {
+    if (m_requests.Descriptor() < 0 || pipe2(m_wake, O_CLOEXEC) != 0) return;
+    m_thread = std::thread([this] {
+        pollfd entries[2] = {{m_requests.Descriptor(), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        for (;;) {
+            if (poll(entries, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            if (entries[1].revents != 0) return;
+            if (entries[0].revents != 0) m_requests.Answer([] { return kill(getpid(), SIGTERM) == 0; });
+        }
+    });
+}
+
+StopRequestsAsSignal::~StopRequestsAsSignal() {
+    // Closing the pipe's end wakes the thread.
+    if (m_wake[1] >= 0) close(m_wake[1]);
+    if (m_thread.joinable()) m_thread.join();
+    if (m_wake[0] >= 0) close(m_wake[0]);
+}
+
+StopOutcome SendStopRequest() {
+    const std::string folder = SocketFolder();
+    if (folder.empty()) return StopOutcome::NoKlikomat;
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) return StopOutcome::NoKlikomat;
+    const std::string prefix = SessionPrefix();
+    bool reached = false;
+    bool stopped = false;
+    while (const dirent* entry = readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string path = folder + "/" + name;
+        sockaddr_un address{};
+        if (!FillAddress(address, path)) continue;
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) continue;
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            // Nobody listens: the process that made it is gone.
+            if (errno == ECONNREFUSED) unlink(path.c_str());
+            close(fd);
+            continue;
+        }
+        reached = true;
+        if (WriteAll(fd, kStopWord) && ReadLine(fd) == kStoppedWord) stopped = true;
+        close(fd);
+    }
+    closedir(directory);
+    return stopped ? StopOutcome::Stopped : reached ? StopOutcome::NothingRunning : StopOutcome::NoKlikomat;
+}
+
+}  // namespace klikomat

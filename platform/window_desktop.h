@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/desktop_backend.h"
+#include "platform/pointer_tracker.h"
+#include "platform/position_teacher.h"
+
+class wxWindow;
+
+namespace klikomat {
+
+class PointerSightings;
+
+// What the window needs of the desktop beyond its MouseInput, for the backend
+// that was chosen at start-up.
+struct WindowDesktop {
+    DesktopBackend backend = DesktopBackend::X11;
+    // Where the input and the teaching surfaces last saw the pointer (Wayland).
+    PointerSightings* sightings = nullptr;
+};
+
+// The teacher for the window whose surface is given.
+std::unique_ptr<PositionTeacher> OpenPositionTeacher(const WindowDesktop& desktop, wxWindow* surface);
+// The tracker behind the position box; nullptr where the input's own cursor
+// query serves.
+std::unique_ptr<PointerTracker> OpenPointerTracker(const WindowDesktop& desktop);
+
+// One implementation each.
+std::unique_ptr<PositionTeacher> OpenGrabPositionTeacher(wxWindow* surface);
+std::unique_ptr<PositionTeacher> OpenOverlayPositionTeacher(PointerSightings* sightings);
+std::unique_ptr<PointerTracker> OpenSightingsPointerTracker(PointerSightings& sightings);
+
+}  // namespace klikomat

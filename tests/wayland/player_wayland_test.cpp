@@ -1,0 +1,249 @@
+// Klikomat --play, --stop and the backend choice on private headless
+// compositors, the clicks seen by a native Wayland client of our own.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/program_file.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wayland_compositor.h"
+
+namespace klikomat {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::HeadlessOutput;
+using testing::SwayServer;
+using testing::TempDir;
+using testing::WaylandCompositor;
+using testing::WestonServer;
+using Event = testing::ProgramEvent;
+
+constexpr int kLeftClick = 0;
+constexpr int kLeftDoubleClick = 1;
+constexpr int kRightClick = 2;
+constexpr int kRightDoubleClick = 3;
+constexpr int kMoveOnly = 4;
+
+// The recorder, started on the compositor and shown on every output.
+class Recorder {
+public:
+    explicit Recorder(const WaylandCompositor& compositor)
+        : m_process({WAYLAND_CLICK_RECORDER}, compositor.Environment()) {
+        if (!m_process.WaitForOutput("ready\n", 10s)) throw std::runtime_error("recorder: " + m_process.err);
+    }
+
+    // The button lines so far, without their times: "press 1 at 10,20".
+    std::string Buttons() { return Lines(true); }
+    // The last place the pointer was seen at, "x,y".
+    std::string LastMotion() {
+        std::string last;
+        std::istringstream lines(Lines(false));
+        for (std::string line; std::getline(lines, line);) last = line;
+        return last;
+    }
+    bool WaitForButtons(std::size_t count, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (Count() < count) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            m_process.WaitForOutput("\n\n", 20ms);  // reads what came meanwhile
+        }
+        return true;
+    }
+    // Takes in what the recorder printed in the next moment.
+    void Settle() { m_process.WaitForOutput("\n\n", 300ms); }
+
+private:
+    std::size_t Count() {
+        std::size_t count = 0;
+        std::istringstream lines(m_process.out);
+        for (std::string line; std::getline(lines, line);) count += line.rfind("motion", 0) != 0 && line != "ready";
+        return count;
+    }
+
+    std::string Lines(bool buttons) {
+        std::string text;
+        std::istringstream lines(m_process.out);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string kind;
+            words >> kind;
+            if (buttons && (kind == "press" || kind == "release")) {
+                std::string button, x, y;
+                words >> button >> x >> y;
+                text += kind + " " + button + " at " + x + "," + y + "\n";
+            } else if (!buttons && kind == "motion") {
+                std::string x, y;
+                words >> x >> y;
+                text += x + "," + y + "\n";
+            }
+        }
+        return text;
+    }
+
+    ChildProcess m_process;
+};
+
+std::vector<std::string> Klikomat(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), KLIKOMAT_EXECUTABLE);
+    return arguments;
+}
+
+// The button lines one event's action makes at its pixel.
+std::string ExpectedButtons(const std::vector<Event>& events) {
+    std::string text;
+    for (const Event& e : events) {
+        if (e.action == kMoveOnly) continue;
+        const std::string button = (e.action == kLeftClick || e.action == kLeftDoubleClick) ? "1" : "3";
+        const int clicks = (e.action == kLeftDoubleClick || e.action == kRightDoubleClick) ? 2 : 1;
+        const std::string at = " at " + std::to_string(e.x) + "," + std::to_string(e.y) + "\n";
+        for (int i = 0; i < clicks; ++i) text += "press " + button + at + "release " + button + at;
+    }
+    return text;
+}
+
+struct Layout {
+    const char* name;
+    std::vector<HeadlessOutput> outputs;
+    std::vector<Event> events;  // five events, one of each action
+};
+
+class PlayerOnSway : public ::testing::TestWithParam<Layout> {};
+
+// Every action lands with the right button and number of presses on its
+// pixel, wherever it is in the layout; a move-only event leaves the pointer
+// on its pixel. Positions are the layout's logical coordinates, so on an
+// output with a scale factor of 2 they count logical pixels.
+TEST_P(PlayerOnSway, LandsEveryPressOnItsTaughtPixel) {
+    const Layout layout = GetParam();
+    SwayServer sway(layout.outputs);
+    Recorder recorder(sway);
+    TempDir dir;
+    const std::string file = testing::WriteProgramFile(dir, layout.events);
+
+    ChildProcess player(Klikomat({"--play", file, "--ticks", "5"}), sway.Environment());
+    ASSERT_EQ(player.Wait(60s), 0) << player.err;
+    const std::string expected = ExpectedButtons(layout.events);
+    recorder.WaitForButtons(static_cast<std::size_t>(std::count(expected.begin(), expected.end(), '\n')), 5s);
+    recorder.Settle();
+
+    EXPECT_EQ(recorder.Buttons(), expected);
+    const Event& move = layout.events.back();
+    EXPECT_EQ(recorder.LastMotion(), std::to_string(move.x) + "," + std::to_string(move.y));
+    std::string executed;
+    for (const Event& e : layout.events) executed += "Executing event: " + std::to_string(e.number) + "\n";
+    EXPECT_EQ(player.out, executed);
+    EXPECT_EQ(player.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PlayerOnSway,
+    ::testing::Values(Layout{"OneOutput",
+                             {{0, 0, 1024, 768, 1}},
+                             {{1, 1023, 767, 1, 1, kLeftClick},
+                              {2, 0, 0, 1, 1, kLeftDoubleClick},
+                              {3, 300, 200, 1, 1, kRightClick},
+                              {4, 439, 427, 1, 1, kRightDoubleClick},
+                              {6, 17, 766, 1, 1, kMoveOnly}}},
+                      // The second output is 1024x768 pixels at scale 2: 512x384 in the layout.
+                      Layout{"TwoOutputsSideBySide",
+                             {{0, 0, 1024, 768, 1}, {1024, 0, 1024, 768, 2}},
+                             {{1, 1023, 767, 1, 1, kLeftClick},
+                              {2, 1024, 0, 1, 1, kLeftDoubleClick},
+                              {3, 1535, 383, 1, 1, kRightClick},
+                              {4, 1300, 101, 1, 1, kRightDoubleClick},
+                              {6, 1501, 7, 1, 1, kMoveOnly}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Klikomat --stop ends a run in a day-long wait: the player lets go and ends
+// with status 0; a second --stop finds nothing to stop.
+TEST(StopRequest, EndsThePlayerOfTheSession) {
+    SwayServer sway;
+    Recorder recorder(sway);
+    TempDir dir;
+    ChildProcess player(Klikomat({"--play", testing::WriteProgramFile(dir, {{5, 300, 200, 1, 86400, kLeftClick}})}),
+                        sway.Environment());
+    ASSERT_TRUE(recorder.WaitForButtons(2, 30s)) << player.err;
+
+    ChildProcess stop(Klikomat({"--stop"}), sway.Environment());
+    EXPECT_EQ(stop.Wait(10s), 0) << stop.err;
+    EXPECT_EQ(stop.err, "");
+    ASSERT_EQ(player.Wait(10s), 0) << player.err;
+    EXPECT_EQ(player.out, "Executing event: 5\nEvent Execution Stopped\n");
+
+    ChildProcess again(Klikomat({"--stop"}), sway.Environment());
+    EXPECT_EQ(again.Wait(10s), 1);
+    EXPECT_EQ(again.err, "Klikomat: no Klikomat is running in this session.\n");
+}
+
+// A player of another session (another compositor) is out of reach.
+TEST(StopRequest, LeavesOtherSessionsAlone) {
+    SwayServer sway;
+    SwayServer other;
+    Recorder recorder(sway);
+    TempDir dir;
+    ChildProcess player(Klikomat({"--play", testing::WriteProgramFile(dir, {{5, 300, 200, 1, 86400, kLeftClick}})}),
+                        sway.Environment());
+    ASSERT_TRUE(recorder.WaitForButtons(2, 30s)) << player.err;
+    ChildProcess stop(Klikomat({"--stop"}), other.Environment());
+    EXPECT_EQ(stop.Wait(10s), 1);
+    EXPECT_FALSE(player.Wait(300ms).has_value());
+}
+
+TEST(BackendChoice, WlrootsOnSway) {
+    SwayServer sway;
+    ChildProcess info(Klikomat({"--backend-info"}), sway.Environment());
+    ASSERT_EQ(info.Wait(10s), 0) << info.err;
+    EXPECT_EQ(info.out.substr(0, info.out.find('\n')), "Backend: wlroots");
+
+    ChildProcess forced(Klikomat({"--backend-info", "--backend", "x11"}), sway.Environment());
+    ASSERT_EQ(forced.Wait(10s), 0) << forced.err;
+    EXPECT_EQ(forced.out.substr(0, forced.out.find('\n')), "Backend: x11");
+}
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> arguments;
+};
+
+class RefusalOnWeston : public ::testing::TestWithParam<RefusalCase> {};
+
+// A compositor offering neither the virtual pointer nor a usable portal gets
+// one sentence naming what is missing and status 1, before any window opens
+// and before any input.
+TEST_P(RefusalOnWeston, SaysWhatIsMissingAndExitsWithOne) {
+    WestonServer weston;
+    TempDir dir;
+    std::vector<std::string> arguments = GetParam().arguments;
+    for (auto& argument : arguments) {
+        if (argument == "FILE") argument = testing::WriteProgramFile(dir, {{1, 10, 10, 1, 1, kLeftClick}});
+    }
+    ChildProcess klikomat(Klikomat(arguments), weston.Environment());
+    ASSERT_EQ(klikomat.Wait(30s), 1) << klikomat.err;
+    EXPECT_EQ(klikomat.out, "");
+    EXPECT_EQ(klikomat.err, "Klikomat: the Wayland compositor at WAYLAND_DISPLAY=" + weston.display() +
+                                " offers neither the zwlr_virtual_pointer_manager_v1 protocol nor a remote desktop "
+                                "portal that Klikomat can use, so Klikomat cannot move the pointer or press its "
+                                "buttons there.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RefusalOnWeston,
+                         ::testing::Values(RefusalCase{"Window", {}}, RefusalCase{"Play", {"--play", "FILE"}},
+                                           RefusalCase{"BackendInfo", {"--backend-info"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BackendChoice, WlrootsAskedForOnWestonNamesTheProtocol) {
+    WestonServer weston;
+    ChildProcess klikomat(Klikomat({"--backend", "wlroots"}), weston.Environment());
+    ASSERT_EQ(klikomat.Wait(30s), 1);
+    EXPECT_EQ(klikomat.err, "Klikomat: the Wayland compositor at WAYLAND_DISPLAY=" + weston.display() +
+                                " does not offer the zwlr_virtual_pointer_manager_v1 protocol that --backend "
+                                "wlroots needs.\n");
+}
+
+}  // namespace
+}  // namespace klikomat
