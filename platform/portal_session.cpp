@@ -4,10 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 
 #include "platform/desktop_input.h"
 #include "platform/desktop_input_portal.h"
@@ -29,8 +27,6 @@ constexpr std::uint32_t kFirstVersionWithRestore = 2;
 
 constexpr int kNotifyTimeoutMs = 1000;
 
-constexpr auto kDialogShown = std::chrono::milliseconds(100);
-constexpr auto kDialogLingers = std::chrono::milliseconds(500);
 
 std::optional<std::string> StringOption(GVariant* dictionary, const char* key) {
     const gchar* value = nullptr;
@@ -164,7 +160,6 @@ PortalSession::PortalSession(const std::function<void(const std::string&)>& show
     if (sources.code != 0) throw DesktopUnavailable("Klikomat: the desktop portal offers no monitor to cast.");
 
     showStatus(kWaitingForPermissionText);
-    const auto asked = std::chrono::steady_clock::now();
     PortalResponse started = m_portal.Request(kRemoteDesktop, "Start", [&](const char* token) {
         GVariantBuilder options;
         g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
@@ -183,11 +178,6 @@ PortalSession::PortalSession(const std::function<void(const std::string&)>& show
     if (const std::optional<std::string> token = StringOption(started.results.get(), "restore_token")) {
         SaveRestoreToken(*token);
     }
-    // The desktop's dialog lingers a moment after the answer (about 0.15 s on
-    // mutter): a press sent meanwhile goes to the dialog, and the program
-    // under the pointer gets only the release. An answer that came at once
-    // showed no dialog.
-    if (std::chrono::steady_clock::now() - asked > kDialogShown) std::this_thread::sleep_for(kDialogLingers);
 } catch (const PortalError& error) {
     // A session half made goes with the connection.
     throw DesktopUnavailable(std::string("Klikomat: the desktop portal failed: ") + error.what() + ".");

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -145,6 +146,7 @@ public:
 
     // Stops the desktop and waits for its script; idempotent.
     void Stop() {
+        m_controller.reset();
         if (m_bus != nullptr) {
             g_dbus_connection_close_sync(m_bus, nullptr, nullptr);
             g_object_unref(m_bus);
@@ -241,8 +243,16 @@ private:
         }
     }
 
+    // One session for the whole test: mutter drops the next press of every
+    // other device when a virtual pointer goes away, so this one stays until
+    // the desktop stops.
     template <typename Work>
     void Remote(Work work) {
+        if (!m_controller) m_controller = StartController();
+        work(*m_controller);
+    }
+
+    std::unique_ptr<Controller> StartController() {
         ConnectBus();
         const char* rdName = "org.gnome.Mutter.RemoteDesktop";
         const char* scName = "org.gnome.Mutter.ScreenCast";
@@ -278,13 +288,7 @@ private:
 
         controller.Call("Start", nullptr);
         Pause(300);
-        try {
-            work(controller);
-        } catch (...) {
-            controller.Call("Stop", nullptr);
-            throw;
-        }
-        controller.Call("Stop", nullptr);
+        return std::make_unique<Controller>(std::move(controller));
     }
 
     TempDir m_dir;
@@ -292,6 +296,7 @@ private:
     pid_t m_pid = -1;
     int m_input = -1;
     GDBusConnection* m_bus = nullptr;
+    std::unique_ptr<Controller> m_controller;
 };
 
 }  // namespace klikomat::testing
