@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/desktop_input.h"
+#include "platform/desktop_input_portal.h"
 #include "platform/wayland_globals.h"
 
 namespace klikomat {
@@ -10,6 +11,7 @@ namespace klikomat {
 namespace {
 
 constexpr char kVirtualPointerProtocol[] = "zwlr_virtual_pointer_manager_v1";
+constexpr char kRemoteDesktopPortal[] = "org.freedesktop.portal.RemoteDesktop";
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -46,8 +48,10 @@ SessionFacts ProbeSession(std::optional<DesktopBackend> requested) {
         facts.waylandReached = true;
         facts.virtualPointer = wayland->Offers(kVirtualPointerProtocol);
     }
-    // The remote desktop portal backend is not part of this build: nothing
-    // to ask the session bus yet.
+    // The portal is asked only where it would be used: asking may start it.
+    if (requested == DesktopBackend::Portal || (facts.waylandReached && !facts.virtualPointer)) {
+        facts.remoteDesktopPortal = PortalRemoteDesktopVersion().has_value();
+    }
     return facts;
 }
 
@@ -62,7 +66,12 @@ BackendChoice ChooseDesktopBackend(const SessionFacts& facts, std::optional<Desk
                                : "--backend x11 was given: clicks go through XTest."};
     }
     if (requested == DesktopBackend::Portal) {
-        return {std::nullopt, "Klikomat: the portal backend (--backend portal) is not available in this build."};
+        if (!facts.remoteDesktopPortal) {
+            return {std::nullopt, std::string("Klikomat: --backend portal needs the remote desktop portal (") +
+                                      kRemoteDesktopPortal + "), and none answers on the session bus."};
+        }
+        return {DesktopBackend::Portal,
+                std::string("--backend portal was given, and the remote desktop portal answers on the session bus.")};
     }
     if (requested == DesktopBackend::Wlroots) {
         if (!waylandSession) {
@@ -105,7 +114,8 @@ BackendChoice ChooseDesktopBackend(const SessionFacts& facts, std::optional<Desk
     return {DesktopBackend::X11, "neither WAYLAND_DISPLAY nor DISPLAY is set; X11 is tried as the default."};
 }
 
-std::unique_ptr<MouseInput> OpenDesktopInput(DesktopBackend backend, PointerSightings* sightings) {
+std::unique_ptr<MouseInput> OpenDesktopInput(DesktopBackend backend, PointerSightings* sightings,
+                                             const std::function<void(const std::string&)>& showStatus) {
     switch (backend) {
     case DesktopBackend::X11:
         return OpenX11DesktopInput();
@@ -114,7 +124,7 @@ std::unique_ptr<MouseInput> OpenDesktopInput(DesktopBackend backend, PointerSigh
     case DesktopBackend::Portal:
         break;
     }
-    throw DesktopUnavailable("Klikomat: the portal backend (--backend portal) is not available in this build.");
+    return OpenPortalInput(showStatus ? showStatus : [](const std::string&) {});
 }
 
 std::unique_ptr<MouseInput> OpenDesktopInput() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,7 +46,9 @@ struct BackendChoice {
 // requested (--backend) overrides the choice.
 BackendChoice ChooseDesktopBackend(const SessionFacts& facts, std::optional<DesktopBackend> requested);
 
-// Opens the chosen backend's input. Throws DesktopUnavailable.
-std::unique_ptr<MouseInput> OpenDesktopInput(DesktopBackend backend, PointerSightings* sightings = nullptr);
+// Opens the chosen backend's input. Throws DesktopUnavailable. The portal
+// asks the user first: showStatus hears that it waits for the answer.
+std::unique_ptr<MouseInput> OpenDesktopInput(DesktopBackend backend, PointerSightings* sightings = nullptr,
+                                             const std::function<void(const std::string&)>& showStatus = {});
 
 }  // namespace klikomat

@@ -1,6 +1,9 @@
 #include "platform/portal_connection.h"
 
 #include <pthread.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
 
 #include <future>
 
@@ -12,6 +15,23 @@ struct ErrorFree {
     void operator()(GError* error) const { g_error_free(error); }
 };
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
+
+// The session bus of DBUS_SESSION_BUS_ADDRESS, else the one in the runtime
+// directory; never one started on the spot (GIO would launch a bus of its own
+// for an X display, left running after we are gone).
+std::string SessionBusAddress() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address != nullptr && *address != '\0') return address;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0') return {};
+    const std::string socket = std::string(runtime) + "/bus";
+    struct stat info {};
+    if (stat(socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return {};
+    gchar* escaped = g_dbus_address_escape_value(socket.c_str());
+    const std::string result = std::string("unix:path=") + escaped;
+    g_free(escaped);
+    return result;
+}
 
 void RunSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
                gpointer callback) {
@@ -32,23 +52,19 @@ SignalsBlockedHere::~SignalsBlockedHere() { pthread_sigmask(SIG_SETMASK, &m_prev
 
 PortalConnection::PortalConnection() {
     SignalsBlockedHere blocked;
+    const std::string address = SessionBusAddress();
+    if (address.empty()) throw PortalError("there is no session bus");
     GError* raw = nullptr;
-    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &raw);
-    if (address == nullptr) {
-        ErrorPtr error(raw);
-        throw PortalError("there is no session bus (" + std::string(error->message) + ")");
-    }
     // Signals of the connection (its closing, and every subscription made on
     // the bus thread) are dispatched by this context.
     m_context = g_main_context_new();
     g_main_context_push_thread_default(m_context);
     m_bus = g_dbus_connection_new_for_address_sync(
-        address,
+        address.c_str(),
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &raw);
     g_main_context_pop_thread_default(m_context);
-    g_free(address);
     if (m_bus == nullptr) {
         ErrorPtr error(raw);
         g_main_context_unref(m_context);

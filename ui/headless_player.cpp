@@ -55,7 +55,8 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (!backend) return kExitFailure;
     std::unique_ptr<MouseInput> desktop;
     try {
-        desktop = OpenDesktopInput(*backend);
+        // A desktop that asks the user first says so, as a status line.
+        desktop = OpenDesktopInput(*backend, nullptr, [&out](const std::string& text) { out << text << std::endl; });
     } catch (const DesktopUnavailable& error) {
         err << error.what() << '\n';
         return kExitFailure;
