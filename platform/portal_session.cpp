@@ -1,7 +1,9 @@
 #include "platform/portal_session.h"
 
 #include <gio/gunixfdlist.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,6 +39,8 @@ std::optional<std::string> StringOption(GVariant* dictionary, const char* key) {
     return std::string(value);
 }
 
+}  // namespace
+
 std::optional<std::string> ReadRestoreToken() {
     std::ifstream in(PortalRestoreTokenFile());
     std::string token;
@@ -44,26 +48,27 @@ std::optional<std::string> ReadRestoreToken() {
     return token;
 }
 
-// Written through a new file renamed into place: a run that dies halfway
-// leaves the previous token, never half of one.
+// The token lets a later run control the pointer without asking: the file is
+// the user's alone. Written through a new file renamed into place, so that a
+// run dying halfway leaves the previous token, never half of one.
 void SaveRestoreToken(const std::string& token) {
     const std::filesystem::path file = PortalRestoreTokenFile();
     std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    const std::filesystem::path partial = file.string() + ".new";
-    const mode_t previous = umask(077);
-    {
-        std::ofstream out(partial, std::ios::trunc);
-        out << token << '\n';
-        if (!out.flush()) {
-            umask(previous);
-            std::filesystem::remove(partial, error);
-            return;
-        }
+    std::filesystem::create_directories(file.parent_path().parent_path(), error);
+    mkdir(file.parent_path().c_str(), 0700);
+    const std::string partial = file.string() + ".new";
+    const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const std::string line = token + "\n";
+    const bool written = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    if (close(fd) != 0 || !written) {
+        unlink(partial.c_str());
+        return;
     }
-    umask(previous);
     std::filesystem::rename(partial, file, error);
 }
+
+namespace {
 
 std::vector<PortalStream> ParseStreams(GVariant* results) {
     std::vector<PortalStream> streams;

@@ -88,6 +88,10 @@ ScreenSize LayoutExtent(const std::vector<PortalStream>& streams);
 // Where the portal's restore token is kept: XDG_STATE_HOME/klikomat/, with
 // XDG_STATE_HOME defaulting to ~/.local/state.
 std::filesystem::path PortalRestoreTokenFile();
+// The token kept there, if any; saving replaces it whole, readable by the
+// user alone.
+std::optional<std::string> ReadRestoreToken();
+void SaveRestoreToken(const std::string& token);
 
 // The pointer as the session's screen casts report it; PipeWire is reached
 // only once the tracker is first asked.
