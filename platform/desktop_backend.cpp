@@ -127,6 +127,12 @@ std::unique_ptr<MouseInput> OpenDesktopInput(DesktopBackend backend, PointerSigh
     return OpenPortalInput(showStatus ? showStatus : [](const std::string&) {});
 }
 
+std::unique_ptr<GlobalStopKey> OpenGlobalStopKey(DesktopBackend backend, const std::string& key,
+                                                 std::function<void()> onPressed) {
+    if (backend != DesktopBackend::Portal) return nullptr;
+    return OpenPortalStopKey(key, std::move(onPressed));
+}
+
 std::unique_ptr<MouseInput> OpenDesktopInput() {
     const BackendChoice choice = ChooseDesktopBackend(ProbeSession(), std::nullopt);
     if (!choice.backend) throw DesktopUnavailable(choice.reason);

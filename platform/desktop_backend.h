@@ -9,6 +9,7 @@
 
 namespace klikomat {
 
+class GlobalStopKey;
 class PointerSightings;
 
 // The ways Klikomat can reach a desktop's pointer.
@@ -50,5 +51,11 @@ BackendChoice ChooseDesktopBackend(const SessionFacts& facts, std::optional<Desk
 // asks the user first: showStatus hears that it waits for the answer.
 std::unique_ptr<MouseInput> OpenDesktopInput(DesktopBackend backend, PointerSightings* sightings = nullptr,
                                              const std::function<void(const std::string&)>& showStatus = {});
+
+// The stop key, where the backend can bind one for the whole desktop (the
+// portal, through the GlobalShortcuts portal); nullptr elsewhere and where
+// the desktop offers none. onPressed runs on a thread of its own.
+std::unique_ptr<GlobalStopKey> OpenGlobalStopKey(DesktopBackend backend, const std::string& key,
+                                                 std::function<void()> onPressed);
 
 }  // namespace klikomat

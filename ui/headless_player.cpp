@@ -1,7 +1,11 @@
+#include <signal.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "platform/desktop_backend.h"
 #include "platform/desktop_input.h"
+#include "platform/desktop_input_portal.h"
 #include "platform/stop_requests.h"
 #include "platform/monotonic_timer.h"
 #include "platform/stop_signals.h"
@@ -13,6 +17,9 @@
 namespace klikomat {
 
 namespace {
+
+// The key the desktop is asked to bind for stopping a run, where it binds one.
+constexpr char kDefaultStopKey[] = "F8";
 
 // A message box's CR LF line breaks as terminal lines.
 std::string AsLines(const std::string& text) {
@@ -66,8 +73,11 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
     program.screenHeight = screen.height;
 
     StopSignals signals;
-    // Klikomat --stop arrives as one more stop signal.
+    // Klikomat --stop arrives as one more stop signal, and so does the stop
+    // key where the desktop binds it for us.
     StopRequestsAsSignal stopRequests;
+    const std::unique_ptr<GlobalStopKey> stopKey =
+        OpenGlobalStopKey(*backend, kDefaultStopKey, [] { kill(getpid(), SIGTERM); });
     StoppableInput input(*desktop, signals);
     // Idling as the window does before Start: the first event comes at the first tick.
     MonotonicTimer timer(kIdleTickMs);

@@ -192,6 +192,14 @@ TEST(PortalPointer, FollowsThePointerThroughTheCursorMetadata) {
     }
 }
 
+// mutter's portal has no GlobalShortcuts: no stop key, nothing asked, and
+// the run goes on without one (Klikomat --stop remains).
+TEST(PortalStopKey, IsAbsentWhereTheDesktopHasNoGlobalShortcuts) {
+    MutterDesktop desktop;
+    JoinDesktop(desktop);
+    EXPECT_EQ(OpenPortalStopKey("F8", [] {}), nullptr);
+}
+
 // The test desktop starts, and stops leaving no process of it behind, also
 // when the test process that owns it is killed outright.
 TEST(TestDesktop, LeavesNoProcessBehind) {
