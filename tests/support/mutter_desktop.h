@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <gio/gio.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -19,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/mutter_pointer.h"
 #include "tests/support/temp_dir.h"
 
 namespace klikomat::testing {
@@ -27,8 +27,7 @@ namespace klikomat::testing {
 // one virtual monitor and the remote-desktop portal, run by
 // tests/support/mutter_desktop.sh with its own XDG_RUNTIME_DIR. Stopped when
 // the object goes, and with the test process if that dies first. The test
-// answers the portal's question itself through mutter's own remote-desktop
-// interface, which asks nobody.
+// answers the portal's question itself with a pointer of mutter's own.
 class MutterDesktop {
 public:
     static constexpr int kWidth = 1024;
@@ -81,39 +80,16 @@ public:
                 {"DISPLAY", ""}};
     }
 
-    // Turns on "Allow remote interaction" and presses Share in the portal's
-    // dialog, which must be showing (a full-screen client loses its activated
-    // state when it appears).
-    void GiveConsent() {
-        Remote([&](const Controller& c) {
-            for (auto [x, y] : {std::pair{701, 456}, std::pair{724, 256}}) {
-                c.Move(x, y);
-                Pause(200);
-                c.Click();
-                Pause(400);
-            }
-        });
+    // The test's own pointer (see MutterPointer), made on first use and kept
+    // until the desktop stops: mutter drops the next press of every other
+    // pointer when a virtual one goes away.
+    MutterPointer& Pointer() {
+        if (!m_pointer) m_pointer = std::make_unique<MutterPointer>("unix:path=" + m_run + "/bus");
+        return *m_pointer;
     }
-
-    // Presses Cancel in the portal's dialog. (Esc reaches the dialog only
-    // after a click on it, and a click on its title starts a move that Esc
-    // then cancels instead.)
-    void RefuseConsent() {
-        Remote([&](const Controller& c) {
-            c.Move(300, 256);
-            Pause(200);
-            c.Click();
-            Pause(400);
-        });
-    }
-
-    // Puts the pointer on a pixel of the monitor.
-    void MovePointer(int x, int y) {
-        Remote([&](const Controller& c) {
-            c.Move(x, y);
-            Pause(100);
-        });
-    }
+    void GiveConsent() { Pointer().GiveConsent(); }
+    void RefuseConsent() { Pointer().RefuseConsent(); }
+    void MovePointer(int x, int y) { Pointer().MovePointer(x, y); }
 
     // The processes of this desktop still alive (those whose environment
     // names its runtime directory), by pid.
@@ -146,12 +122,7 @@ public:
 
     // Stops the desktop and waits for its script; idempotent.
     void Stop() {
-        m_controller.reset();
-        if (m_bus != nullptr) {
-            g_dbus_connection_close_sync(m_bus, nullptr, nullptr);
-            g_object_unref(m_bus);
-            m_bus = nullptr;
-        }
+        m_pointer.reset();
         if (m_input >= 0) {
             close(m_input);
             m_input = -1;
@@ -162,7 +133,7 @@ public:
                 m_pid = -1;
                 return;
             }
-            Pause(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         kill(m_pid, SIGKILL);
         waitpid(m_pid, nullptr, 0);
@@ -181,122 +152,11 @@ private:
         return text;
     }
 
-    // mutter's own remote-desktop session, which reaches even the portal's
-    // dialog.
-    struct Controller {
-        GDBusConnection* bus;
-        std::string session;
-        std::string stream;
-
-        void Call(const char* method, GVariant* parameters) const {
-            GError* error = nullptr;
-            GVariant* reply = g_dbus_connection_call_sync(bus, "org.gnome.Mutter.RemoteDesktop", session.c_str(),
-                                                          "org.gnome.Mutter.RemoteDesktop.Session", method,
-                                                          parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-                                                          &error);
-            if (reply == nullptr) {
-                const std::string message = error->message;
-                g_error_free(error);
-                throw std::runtime_error(std::string("mutter ") + method + ": " + message);
-            }
-            g_variant_unref(reply);
-        }
-        void Move(int x, int y) const {
-            Call("NotifyPointerMotionAbsolute", g_variant_new("(sdd)", stream.c_str(), double(x), double(y)));
-        }
-        void Click() const {
-            Call("NotifyPointerButton", g_variant_new("(ib)", 272, TRUE));
-            Call("NotifyPointerButton", g_variant_new("(ib)", 272, FALSE));
-        }
-    };
-
-    static void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-
-    GVariant* CallMutter(const char* name, const char* path, const char* interface, const char* method,
-                         GVariant* parameters, const char* replyType) {
-        GError* error = nullptr;
-        GVariant* reply = g_dbus_connection_call_sync(m_bus, name, path, interface, method, parameters,
-                                                      replyType != nullptr ? G_VARIANT_TYPE(replyType) : nullptr,
-                                                      G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
-        if (reply == nullptr) {
-            const std::string message = error->message;
-            g_error_free(error);
-            throw std::runtime_error(std::string("mutter ") + method + ": " + message);
-        }
-        return reply;
-    }
-
-    // Connected on first use only: a forked child that owns a desktop must
-    // not touch GDBus, whose worker thread stayed in the parent.
-    void ConnectBus() {
-        if (m_bus != nullptr) return;
-        GError* error = nullptr;
-        m_bus = g_dbus_connection_new_for_address_sync(
-            ("unix:path=" + m_run + "/bus").c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error);
-        if (m_bus == nullptr) {
-            const std::string message = error->message;
-            g_error_free(error);
-            throw std::runtime_error("cannot connect to the mutter desktop's bus: " + message);
-        }
-    }
-
-    // One session for the whole test: mutter drops the next press of every
-    // other device when a virtual pointer goes away, so this one stays until
-    // the desktop stops.
-    template <typename Work>
-    void Remote(Work work) {
-        if (!m_controller) m_controller = StartController();
-        work(*m_controller);
-    }
-
-    std::unique_ptr<Controller> StartController() {
-        ConnectBus();
-        const char* rdName = "org.gnome.Mutter.RemoteDesktop";
-        const char* scName = "org.gnome.Mutter.ScreenCast";
-        GVariant* reply = CallMutter(rdName, "/org/gnome/Mutter/RemoteDesktop", rdName, "CreateSession", nullptr, "(o)");
-        const gchar* path = nullptr;
-        g_variant_get(reply, "(&o)", &path);
-        Controller controller{m_bus, path, {}};
-        g_variant_unref(reply);
-
-        reply = CallMutter(rdName, controller.session.c_str(), "org.freedesktop.DBus.Properties", "Get",
-                           g_variant_new("(ss)", "org.gnome.Mutter.RemoteDesktop.Session", "SessionId"), "(v)");
-        GVariant* id = nullptr;
-        g_variant_get(reply, "(v)", &id);
-        const std::string sessionId = g_variant_get_string(id, nullptr);
-        g_variant_unref(id);
-        g_variant_unref(reply);
-
-        GVariantBuilder options;
-        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-        g_variant_builder_add(&options, "{sv}", "remote-desktop-session-id", g_variant_new_string(sessionId.c_str()));
-        reply = CallMutter(scName, "/org/gnome/Mutter/ScreenCast", scName, "CreateSession",
-                           g_variant_new("(a{sv})", &options), "(o)");
-        g_variant_get(reply, "(&o)", &path);
-        const std::string castSession = path;
-        g_variant_unref(reply);
-
-        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-        reply = CallMutter(scName, castSession.c_str(), "org.gnome.Mutter.ScreenCast.Session", "RecordMonitor",
-                           g_variant_new("(sa{sv})", "Meta-0", &options), "(o)");
-        g_variant_get(reply, "(&o)", &path);
-        controller.stream = path;
-        g_variant_unref(reply);
-
-        controller.Call("Start", nullptr);
-        Pause(300);
-        return std::make_unique<Controller>(std::move(controller));
-    }
-
     TempDir m_dir;
     std::string m_run;
     pid_t m_pid = -1;
     int m_input = -1;
-    GDBusConnection* m_bus = nullptr;
-    std::unique_ptr<Controller> m_controller;
+    std::unique_ptr<MutterPointer> m_pointer;
 };
 
 }  // namespace klikomat::testing
