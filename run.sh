@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Klikomat. Without a display it
-# starts Klikomat on a virtual one (Xvfb) and saves a screenshot.
+# Installs what is missing, builds, and starts Klikomat. Without a display (X11
+# or Wayland) it starts Klikomat on a virtual one (Xvfb) and saves a screenshot.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/ensure_packages.sh
 scripts/build.sh
 
-if [ -n "${DISPLAY:-}" ]; then
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec build/Klikomat "$@"
 fi
 

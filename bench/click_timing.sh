@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Click timing on a private Xvfb: a program of one left click with wait 1,
 # played by Klikomat --play for 20 ticks, against
-# xdotool click --repeat 20 --delay 1000 in the same run. Prints the
+# xdotool click --repeat 20 --delay 1000 in the same run; then the same
+# program on a private headless sway through the wlroots backend. Prints the
 # press-to-press period (mean, standard deviation, worst deviation from
-# 1000 ms) as a full-screen window receives the presses, and the CPU time each
-# tool used per click. Measures only; it never passes or fails on the figures.
+# 1000 ms) as a full-screen window (an X window, a native Wayland surface)
+# receives the presses, and the CPU time each tool used per click. Measures
+# only; it never passes or fails on the figures.
 #
 # Usage: bench/click_timing.sh [BUILD_DIR]   (default: build; built if missing)
 set -euo pipefail
@@ -12,18 +14,22 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 clicks=20
 
-if [ ! -x "$build/Klikomat" ] || [ ! -x "$build/tests/e2e/click_recorder" ]; then
+if [ ! -x "$build/Klikomat" ] || [ ! -x "$build/tests/e2e/click_recorder" ] ||
+   [ ! -x "$build/tests/wayland/wayland_click_recorder" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target Klikomat click_recorder >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target Klikomat click_recorder wayland_click_recorder >/dev/null
 fi
 klikomat=$build/Klikomat
 recorder=$build/tests/e2e/click_recorder
 command -v xdotool >/dev/null || { echo "xdotool is missing (Debian package xdotool)" >&2; exit 1; }
+command -v sway >/dev/null || { echo "sway is missing (Debian package sway)" >&2; exit 1; }
 
 work=$(mktemp -d)
 xvfb_pid=
+sway_pid=
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null && wait "$sway_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -74,3 +80,22 @@ echo "Press-to-press period over $clicks clicks as received by a full-screen X w
 printf "%-10s %7s %12s %10s %14s %16s\n" tool presses mean stddev "worst |p-1000|" "CPU ms/click"
 measure Klikomat "$klikomat" --play "$work/one_click.klk" --ticks "$clicks"
 measure xdotool xdotool click --repeat "$clicks" --delay 1000 1
+
+# A private headless sway (Xwayland off) in a runtime folder of its own; as
+# root it runs in a user namespace, since sway will not run as root.
+mkdir -m 700 "$work/run"
+printf 'xwayland disable\ndefault_border none\noutput HEADLESS-1 resolution 1024x768 position 0,0\n' >"$work/sway.conf"
+as_user=()
+[ "$(id -u)" -eq 0 ] && as_user=(unshare --user --map-user=1000)
+XDG_RUNTIME_DIR=$work/run SWAYSOCK=$work/run/sway-ipc.sock WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
+  WLR_RENDERER=pixman "${as_user[@]}" sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
+sway_pid=$!
+for _ in $(seq 200); do
+  SWAYSOCK=$work/run/sway-ipc.sock swaymsg -t get_outputs >/dev/null 2>&1 && break
+  sleep 0.05
+done
+export XDG_RUNTIME_DIR=$work/run WAYLAND_DISPLAY=wayland-1
+unset DISPLAY
+echo "Same on headless sway $(sway --version | awk '{print $3}') 1024x768 (pixman), wlroots backend, received by a native Wayland surface:"
+recorder=$build/tests/wayland/wayland_click_recorder
+measure wlroots "$klikomat" --play "$work/one_click.klk" --ticks "$clicks"

@@ -106,7 +106,9 @@ public:
             wl_keyboard_add_listener(m_keyboard, &kKeyboardListener, this);
         }
         m_cursorTheme = wl_cursor_theme_load(nullptr, 24, w.shm);
-        return w.Roundtrip() && !w.Failed();
+        // The first round trip brings the configures, which the covers answer
+        // with their pixels; the second has them shown.
+        return w.Roundtrip() && w.Roundtrip() && !w.Failed();
     }
 
     int Descriptor() const { return m_wayland->Descriptor(); }

@@ -9,10 +9,11 @@ packages=(
   libx11-dev libxtst-dev
   libwxgtk3.2-dev libgtk-3-dev
   xvfb xauth x11-utils openbox xdotool imagemagick xdg-utils
+  libwayland-dev wayland-protocols sway weston
   # The remote-desktop portal backend (GDBus, PipeWire), and the headless
   # mutter desktop its tests run on; the portal's dialog is laid out in the
   # DejaVu fonts the tests click it by.
-  libglib2.0-dev libglib2.0-bin libpipewire-0.3-dev libwayland-dev wayland-protocols
+  libglib2.0-dev libglib2.0-bin libpipewire-0.3-dev
   mutter pipewire wireplumber xdg-desktop-portal xdg-desktop-portal-gnome dbus-daemon util-linux
   fonts-dejavu-core
 )

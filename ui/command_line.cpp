@@ -97,12 +97,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText(const std::string& programName) {
-    return "Usage: " + programName + " [FILE.klk]\n"
+    return "Usage: " + programName + " [FILE.klk] [--backend NAME]\n"
            "       " + programName + " --dump FILE\n"
            "       " + programName + " --dry-run FILE [--ticks N] [--screen WIDTHxHEIGHT]\n"
-           "       " + programName + " --play FILE [--ticks N]\n"
+           "       " + programName + " --play FILE [--ticks N] [--backend NAME]\n"
            "       " + programName + " --stop\n"
-           "       " + programName + " --backend-info\n"
+           "       " + programName + " --backend-info [--backend NAME]\n"
            "\n"
            "Plays a programmed list of mouse events in an endless loop.\n"
            "\n"

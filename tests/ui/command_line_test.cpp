@@ -54,5 +54,30 @@ TEST(ParseCommandLine, RejectsWrongUse) {
     }
 }
 
+TEST(ParseCommandLine, TakesTheBackendAndStopOptions) {
+    EXPECT_EQ(ParseCommandLine({"--stop"}).mode, Mode::Stop);
+    EXPECT_EQ(ParseCommandLine({"--backend-info"}).mode, Mode::BackendInfo);
+    EXPECT_EQ(ParseCommandLine({"--backend", "wlroots"}).backend, "wlroots");
+    const CommandLine play = ParseCommandLine({"--play", "a.klk", "--backend", "x11"});
+    EXPECT_EQ(play.mode, Mode::Play);
+    EXPECT_EQ(play.backend, "x11");
+    EXPECT_EQ(ParseCommandLine({"--backend-info", "--backend", "portal"}).backend, "portal");
+    EXPECT_EQ(ParseCommandLine({}).backend, "");
+
+    const std::vector<std::vector<std::string>> wrong = {
+        {"--backend"},
+        {"--backend", "wayland"},
+        {"--dump", "a.klk", "--backend", "x11"},
+        {"--stop", "--backend", "x11"},
+        {"--stop", "--play", "a.klk"},
+        {"--stop", "a.klk"},
+    };
+    for (const auto& arguments : wrong) {
+        std::string joined;
+        for (const auto& argument : arguments) joined += argument + ' ';
+        EXPECT_THROW(ParseCommandLine(arguments), UsageError) << joined;
+    }
+}
+
 }  // namespace
 }  // namespace klikomat

@@ -5,8 +5,8 @@
 //   motion X Y
 // X, Y are layout coordinates (the output's logical place plus the position
 // on it); BUTTON is 1 for left, 3 for right, as X numbers them. RECEIVED_US
-// is this process's monotonic clock in microseconds. Ends when killed or when
-// the compositor goes.
+// is this process's monotonic clock in microseconds. Ends after N button
+// events with --events N, otherwise when killed or when the compositor goes.
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -44,6 +45,7 @@ struct Recorder {
     wl_pointer* pointer = nullptr;
     Output* entered = nullptr;
     int x = 0, y = 0;
+    long buttons = 0;  // button events printed
 };
 
 long long NowUs() {
@@ -115,6 +117,7 @@ const wl_pointer_listener kPointerListener = {
         std::printf("%s %u %d %d %u %lld\n", state == WL_POINTER_BUTTON_STATE_PRESSED ? "press" : "release", number,
                     g_recorder.x, g_recorder.y, time, NowUs());
         std::fflush(stdout);
+        ++g_recorder.buttons;
     },
     [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {},
     [](void*, wl_pointer*) {},
@@ -167,7 +170,8 @@ const wl_registry_listener kRegistryListener = {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const long limit = argc == 3 && std::strcmp(argv[1], "--events") == 0 ? std::atol(argv[2]) : -1;
     wl_display* display = wl_display_connect(nullptr);
     if (!display) {
         std::fprintf(stderr, "wayland_click_recorder: no Wayland display\n");
@@ -203,7 +207,7 @@ int main() {
     wl_display_roundtrip(display);
     std::printf("ready\n");
     std::fflush(stdout);
-    while (wl_display_dispatch(display) >= 0) {
+    while ((limit < 0 || g_recorder.buttons < limit) && wl_display_dispatch(display) >= 0) {
     }
     return 0;
 }

@@ -1,0 +1,277 @@
+// The main window as a native Wayland client of a private headless sway:
+// teaching through the covers, the position box, Klikomat --stop.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include <wx/button.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/textctrl.h>
+#include <wx/wx.h>
+
+#include "model/event_program.h"
+#include "platform/desktop_backend.h"
+#include "platform/desktop_input.h"
+#include "platform/entry_style.h"
+#include "platform/pointer_sightings.h"
+#include "playback/mouse_action.h"
+#include "res/resource_ids.h"
+#include "tests/support/child_process.h"
+#include "tests/support/wayland_compositor.h"
+#include "tests/support/wayland_keyboard.h"
+#include "ui/automation_dlg.h"
+
+namespace klikomat {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::HeadlessOutput;
+using testing::SwayServer;
+
+// Two outputs side by side, the second at scale 2 (512x384 in the layout).
+const std::vector<HeadlessOutput> kOutputs = {{0, 0, 1024, 768, 1}, {1024, 0, 1024, 768, 2}};
+
+// The test process is a client of one sway for all its tests, with the
+// toolkit started on it.
+class SwayEnvironment : public ::testing::Environment {
+public:
+    static SwayServer& Sway() { return *s_sway; }
+
+    void SetUp() override {
+        s_sway = std::make_unique<SwayServer>(kOutputs);
+        s_sway->Join();
+        setenv("GDK_BACKEND", "wayland", 1);
+        setenv("NO_AT_BRIDGE", "1", 1);
+        setenv("GSETTINGS_BACKEND", "memory", 1);
+        static char name[] = "window_wayland_tests";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        wxApp::SetInstance(new wxApp);
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        wxTheApp->SetExitOnFrameDelete(false);
+        UseCompactTextBoxes();
+        m_loop = std::make_unique<wxGUIEventLoop>();
+        wxEventLoopBase::SetActive(m_loop.get());
+    }
+    void TearDown() override {
+        wxEventLoopBase::SetActive(nullptr);
+        m_loop.reset();
+        wxEntryCleanup();
+        s_sway.reset();
+    }
+
+private:
+    static inline std::unique_ptr<SwayServer> s_sway;
+    std::unique_ptr<wxGUIEventLoop> m_loop;
+};
+
+void Pump(int ms = 50) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        while (wxTheApp->Pending()) wxTheApp->Dispatch();
+        wxTheApp->ProcessIdle();
+        std::this_thread::sleep_for(2ms);
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        Pump(10);
+    }
+    return true;
+}
+
+// The recorder on every output, above ordinary windows and below the covers.
+class Recorder {
+public:
+    Recorder() : m_process({WAYLAND_CLICK_RECORDER}, SwayEnvironment::Sway().Environment()) {
+        if (!m_process.WaitForOutput("ready\n", 10s)) throw std::runtime_error("recorder: " + m_process.err);
+    }
+    std::string Buttons() {
+        m_process.WaitForOutput("\n\n", 200ms);
+        std::string text;
+        std::istringstream lines(m_process.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("press", 0) == 0 || line.rfind("release", 0) == 0) text += line + "\n";
+        }
+        return text;
+    }
+
+private:
+    ChildProcess m_process;
+};
+
+// The window on the wlroots backend, and a mouse of the test's own: a second
+// virtual pointer on the same seat, as a user's real mouse would be.
+class WindowOnSway : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_input = OpenDesktopInput(DesktopBackend::Wlroots, &m_sightings);
+        m_window = new CAutomationDlg(m_program, *m_input, WindowDesktop{DesktopBackend::Wlroots, &m_sightings});
+        m_window->Show();
+        ASSERT_TRUE(PumpUntil([&] { return m_window->IsShownOnScreen(); }));
+        Pump(200);
+        m_mouse = OpenWlrootsDesktopInput();
+    }
+    void TearDown() override {
+        m_window->Destroy();
+        Pump(50);
+    }
+
+    void Press(int id) {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(m_window->FindWindow(id));
+        m_window->FindWindow(id)->ProcessWindowEvent(click);
+        Pump(50);
+    }
+    std::string Text(int id) { return static_cast<wxTextCtrl*>(m_window->FindWindow(id))->GetValue().ToStdString(); }
+
+    // The user's mouse moves to a layout point.
+    void MoveTo(int x, int y) {
+        const ScreenSize layout = m_mouse->GetScreenSize();
+        m_mouse->mouse_event(kMouseMoveAbsolute, ScaleForClick(static_cast<std::int16_t>(x), layout.width),
+                             ScaleForClick(static_cast<std::int16_t>(y), layout.height), 0, 0);
+    }
+    void Click() {
+        m_mouse->mouse_event(kMouseLeftDown, 0, 0, 0, 0);
+        Pump(20);
+        m_mouse->mouse_event(kMouseLeftUp, 0, 0, 0, 0);
+    }
+
+    EventProgram m_program;
+    PointerSightings m_sightings;
+    std::unique_ptr<MouseInput> m_input;
+    std::unique_ptr<MouseInput> m_mouse;
+    CAutomationDlg* m_window = nullptr;
+};
+
+struct TeachCase {
+    const char* name;
+    int x, y;
+};
+
+class TeachingOnSway : public WindowOnSway, public ::testing::WithParamInterface<TeachCase> {};
+
+// After Set, a press anywhere in the layout, on either output, is taken by
+// the covers: the event gets the pressed pixel, the program under the pointer
+// gets nothing, and the position box follows the pointer over the covers and
+// is empty once they are gone.
+TEST_P(TeachingOnSway, RecordsThePressedPixelAndNothingReachesTheProgramBelow) {
+    const TeachCase teach = GetParam();
+    Recorder recorder;
+    m_program.SelectEvent(7);
+    m_window->ShowEvent(7);
+    Press(IDC_SET_POSITION);  // the covers are up when it returns
+
+    MoveTo(teach.x, teach.y);
+    const std::string where = std::to_string(teach.x) + ", " + std::to_string(teach.y);
+    EXPECT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == where; })) << Text(IDC_CURRENT_POS);
+    Click();
+    ASSERT_TRUE(PumpUntil([&] { return m_program.eventEnabled[7] == 1; }));
+
+    EXPECT_EQ(m_program.eventX[7], teach.x);
+    EXPECT_EQ(m_program.eventY[7], teach.y);
+    EXPECT_EQ(m_program.eventAction[7], 0);
+    EXPECT_EQ(m_program.eventWait[7], 10);
+    EXPECT_EQ(m_program.capturing, 0);
+    EXPECT_EQ(Text(IDC_EVENT_X), std::to_string(teach.x));
+    Pump(200);
+    EXPECT_EQ(recorder.Buttons(), "");
+    EXPECT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS).empty(); })) << Text(IDC_CURRENT_POS);
+
+    // With the covers gone, a click reaches the program below again.
+    Click();
+    const std::string pixel = std::to_string(teach.x) + " " + std::to_string(teach.y);
+    EXPECT_TRUE(PumpUntil([&] { return recorder.Buttons().find("press 1 " + pixel) != std::string::npos; }))
+        << recorder.Buttons();
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, TeachingOnSway,
+                         ::testing::Values(TeachCase{"FirstOutput", 300, 200}, TeachCase{"Corner", 1023, 767},
+                                           TeachCase{"SecondOutputAtScale2", 1300, 101},
+                                           TeachCase{"LastPixel", 1535, 383}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Esc gives up teaching: the covers go, the event stays as it was, and the
+// next click reaches the program below.
+TEST_F(WindowOnSway, EscapeGivesUpTeaching) {
+    testing::WaylandKeyboard keyboard;
+    Recorder recorder;
+    m_program.SelectEvent(4);
+    m_window->ShowEvent(4);
+    Press(IDC_SET_POSITION);
+    ASSERT_EQ(m_program.capturing, 1);
+    MoveTo(600, 300);
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == "600, 300"; })) << Text(IDC_CURRENT_POS);
+
+    keyboard.Type(1);  // Esc
+    ASSERT_TRUE(PumpUntil([&] { return m_program.capturing == 0; }));
+    EXPECT_EQ(m_program.eventEnabled[4], 0);
+    EXPECT_EQ(m_program.eventX[4], 0);
+    EXPECT_EQ(m_program.eventAction[4], 4);
+    Click();
+    EXPECT_TRUE(PumpUntil([&] { return recorder.Buttons().find("press 1 600 300") != std::string::npos; }))
+        << recorder.Buttons();
+    EXPECT_EQ(m_program.eventEnabled[4], 0);
+}
+
+// A run of the window ends with Klikomat --stop of the same session.
+TEST_F(WindowOnSway, StopRequestEndsTheRun) {
+    Recorder recorder;
+    m_program.eventEnabled[3] = 1;
+    m_program.eventWait[3] = 86400;
+    m_program.eventAction[3] = 4;
+    Press(IDC_START);
+    ASSERT_EQ(m_program.stopped, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_STATUS) == "Executing event: 3"; }));
+
+    ChildProcess stop({KLIKOMAT_EXECUTABLE, "--stop"}, SwayEnvironment::Sway().Environment());
+    std::optional<int> status;
+    ASSERT_TRUE(PumpUntil([&] { return (status = stop.Wait(5ms)).has_value(); }));
+    EXPECT_EQ(status, 0) << stop.err;
+    EXPECT_EQ(m_program.stopped, 1);
+    EXPECT_EQ(Text(IDC_STATUS), "Event Execution Stopped");
+
+    ChildProcess again({KLIKOMAT_EXECUTABLE, "--stop"}, SwayEnvironment::Sway().Environment());
+    ASSERT_TRUE(PumpUntil([&] { return (status = again.Wait(5ms)).has_value(); }));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(again.err, "Klikomat: no run was in progress in the Klikomat of this session.\n");
+}
+
+// Where the player put the pointer is shown; a pointer over the window
+// itself, whose place a Wayland window does not know, empties the box.
+TEST_F(WindowOnSway, PositionBoxShowsOnlyWhatIsKnown) {
+    EXPECT_EQ(Text(IDC_CURRENT_POS), "");
+    m_program.eventX[2] = 1200;
+    m_program.eventY[2] = 50;
+    m_program.eventEnabled[2] = 1;
+    m_program.eventWait[2] = 86400;
+    m_program.eventAction[2] = 4;
+    Press(IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_STATUS) == "Executing event: 2"; }));
+    Press(IDC_STOP);
+    EXPECT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == "1200, 50"; })) << Text(IDC_CURRENT_POS);
+
+    // The window is tiled on the first output: its middle is over it.
+    MoveTo(512, 384);
+    Pump(50);
+    MoveTo(520, 390);
+    EXPECT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS).empty(); })) << Text(IDC_CURRENT_POS);
+}
+
+}  // namespace
+}  // namespace klikomat
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new klikomat::SwayEnvironment);
+    return RUN_ALL_TESTS();
+}
