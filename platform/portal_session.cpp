@@ -204,12 +204,13 @@ void PortalSession::Notify(const char* method, GVariant* parameters) {
         g_variant_unref(g_variant_ref_sink(parameters));
         return;
     }
-    // Waited for, so that a burst's pauses start when the portal has the event.
-    try {
-        m_portal.Call(kRemoteDesktop, method, parameters, nullptr, kNotifyTimeoutMs);
-    } catch (const PortalError&) {
-        // The session ended under us; the Closed signal may still be on its way.
-    }
+    // Sent without waiting for a reply, as XTest's requests are: one
+    // connection keeps the events in order, and a burst's pauses start when
+    // each event leaves. A session ended under us answers nothing here; its
+    // Closed signal tells.
+    g_dbus_connection_call(m_portal.Bus(), kPortalBusName, kPortalObjectPath, kRemoteDesktop, method, parameters,
+                           nullptr, G_DBUS_CALL_FLAGS_NONE, kNotifyTimeoutMs, nullptr, nullptr, nullptr);
+    g_dbus_connection_flush_sync(m_portal.Bus(), nullptr, nullptr);
 }
 
 void PortalSession::MovePointer(const PortalStream& stream, double x, double y) {
