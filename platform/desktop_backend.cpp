@@ -127,6 +127,25 @@ std::unique_ptr<MouseInput> OpenDesktopInput(DesktopBackend backend, PointerSigh
     return OpenPortalInput(showStatus ? showStatus : [](const std::string&) {});
 }
 
+WindowInput::WindowInput() = default;
+WindowInput::WindowInput(WindowInput&&) noexcept = default;
+WindowInput& WindowInput::operator=(WindowInput&&) noexcept = default;
+WindowInput::~WindowInput() = default;
+
+WindowInput OpenWindowInput(DesktopBackend backend, PointerSightings* sightings) {
+    WindowInput window;
+    if (backend == DesktopBackend::Portal) {
+        // The desktop asks its user at the first Start, not before the window.
+        DeferredPortalDesktop portal = OpenDeferredPortalDesktop();
+        window.input = std::move(portal.input);
+        window.permission = std::move(portal.permission);
+        window.pointer = std::move(portal.pointer);
+    } else {
+        window.input = OpenDesktopInput(backend, sightings);
+    }
+    return window;
+}
+
 std::unique_ptr<GlobalStopKey> OpenGlobalStopKey(DesktopBackend backend, const std::string& key,
                                                  std::function<void()> onPressed) {
     if (backend != DesktopBackend::Portal) return nullptr;

@@ -10,7 +10,9 @@
 namespace klikomat {
 
 class GlobalStopKey;
+class PointerPermission;
 class PointerSightings;
+class PointerTracker;
 
 // The ways Klikomat can reach a desktop's pointer.
 enum class DesktopBackend {
@@ -51,6 +53,21 @@ BackendChoice ChooseDesktopBackend(const SessionFacts& facts, std::optional<Desk
 // asks the user first: showStatus hears that it waits for the answer.
 std::unique_ptr<MouseInput> OpenDesktopInput(DesktopBackend backend, PointerSightings* sightings = nullptr,
                                              const std::function<void(const std::string&)>& showStatus = {});
+
+// For the window: the chosen backend's input and, where the backend has
+// them, what the user must allow at the first Start and the backend's own
+// tracker of the pointer. Throws DesktopUnavailable.
+struct WindowInput {
+    std::unique_ptr<MouseInput> input;
+    std::unique_ptr<PointerPermission> permission;
+    std::unique_ptr<PointerTracker> pointer;
+
+    WindowInput();
+    WindowInput(WindowInput&&) noexcept;
+    WindowInput& operator=(WindowInput&&) noexcept;
+    ~WindowInput();
+};
+WindowInput OpenWindowInput(DesktopBackend backend, PointerSightings* sightings);
 
 // The stop key, where the backend can bind one for the whole desktop (the
 // portal, through the GlobalShortcuts portal); nullptr elsewhere and where

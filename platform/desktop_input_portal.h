@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/pointer_permission.h"
 #include "platform/pointer_tracker.h"
 #include "playback/mouse_input.h"
 
 namespace klikomat {
 
-inline constexpr char kWaitingForPermissionText[] = "Waiting for permission to control the pointer";
 inline constexpr char kPermissionRefusedText[] =
     "Klikomat: the desktop refused Klikomat permission to control the pointer, so nothing was played.";
 inline constexpr char kPointerNotGrantedText[] =
@@ -37,6 +37,17 @@ struct PortalDesktop {
 // DesktopUnavailable with the message for the user when no portal answers,
 // the user refuses, or the pointer is not part of what was granted.
 PortalDesktop OpenPortalDesktop(const std::function<void(const std::string&)>& showStatus);
+
+// The same session opened at the first Ask instead of at once, for the
+// window, which asks at its first Start. Until the user allows it the input
+// presses nothing and knows no screen (0 x 0), and the tracker knows no
+// position; read the screen size again once it is granted.
+struct DeferredPortalDesktop {
+    std::unique_ptr<MouseInput> input;
+    std::unique_ptr<PointerTracker> pointer;
+    std::unique_ptr<PointerPermission> permission;
+};
+DeferredPortalDesktop OpenDeferredPortalDesktop();
 
 // The input alone, for a caller that shows no pointer position.
 std::unique_ptr<MouseInput> OpenPortalInput(const std::function<void(const std::string&)>& showStatus);

@@ -6,7 +6,7 @@
 
 namespace klikomat {
 
-CAutomationApp::CAutomationApp(std::unique_ptr<MouseInput> input, std::string programFile, DesktopBackend backend,
+CAutomationApp::CAutomationApp(WindowInput input, std::string programFile, DesktopBackend backend,
                                std::unique_ptr<PointerSightings> sightings)
     : m_sightings(std::move(sightings)),
       m_input(std::move(input)),
@@ -20,7 +20,9 @@ bool CAutomationApp::OnInit() {
     wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     UseCompactTextBoxes();
-    auto* window = new CAutomationDlg(TheEventProgram(), *m_input, WindowDesktop{m_backend, m_sightings.get()});
+    auto* window =
+        new CAutomationDlg(TheEventProgram(), *m_input.input,
+                           WindowDesktop{m_backend, m_sightings.get(), m_input.permission.get(), m_input.pointer.get()});
     SetTopWindow(window);
     window->Show();
     if (!m_programFile.empty()) {

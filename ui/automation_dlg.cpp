@@ -78,6 +78,7 @@ CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input, const W
 
     m_teacher = OpenPositionTeacher(desktop, m_panel);
     m_tracker = OpenPointerTracker(desktop);
+    m_permission = desktop.permission;
     if (m_tracker) m_tracker->Watch([this] { ShowTrackedPosition(); });
     if (m_stopRequests.Descriptor() >= 0) {
         m_stopWatch = std::make_unique<DescriptorWatch>(m_stopRequests.Descriptor(), [this] { OnStopRequest(); });
@@ -217,7 +218,26 @@ void CAutomationDlg::OnPositionTaught(std::optional<ScreenPoint> position) {
 }
 
 void CAutomationDlg::OnStart() {
-    m_scheduler.StartRun();
+    if (m_permission == nullptr || m_permission->Granted()) {
+        m_scheduler.StartRun();
+        return;
+    }
+    // The desktop asks its user first; the run starts once they allow it,
+    // and a refusal leaves everything as it was.
+    ShowStatus(kWaitingForPermissionText);
+    m_permission->Ask([this, alive = std::weak_ptr<bool>(m_alive)](const std::optional<std::string>& refusal) {
+        if (alive.expired()) return;
+        if (refusal) {
+            ShowStatus(kStoppedStatusText);
+            ShowMessage(*refusal);
+            return;
+        }
+        // Only now is the desktop's layout known.
+        const ScreenSize screen = m_input.GetScreenSize();
+        m_program.screenWidth = screen.width;
+        m_program.screenHeight = screen.height;
+        m_scheduler.StartRun();
+    });
 }
 
 void CAutomationDlg::OnStop() {

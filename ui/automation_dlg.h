@@ -82,6 +82,9 @@ private:
     UpDownControl* m_spin = nullptr;
     std::unique_ptr<PositionTeacher> m_teacher;
     std::unique_ptr<PointerTracker> m_tracker;  // nullptr: the input's cursor position serves
+    PointerPermission* m_permission = nullptr;  // asked at the first Start where the desktop wants it
+    // Tells an answer that comes after the window has gone to keep quiet.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     StopRequests m_stopRequests;
     std::unique_ptr<DescriptorWatch> m_stopWatch;
     std::string m_shownCursorPosition;
