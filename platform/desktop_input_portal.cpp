@@ -141,8 +141,7 @@ public:
             } catch (const DesktopUnavailable& error) {
                 outcome->refusal = AsBoxText(error.what());
             }
-            g_main_context_invoke_full(
-                nullptr, G_PRIORITY_DEFAULT,
+            PostToUiThread(
                 [](gpointer data) -> gboolean {
                     auto& o = *static_cast<Outcome*>(data);
                     o.state->asking = false;

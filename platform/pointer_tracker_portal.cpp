@@ -41,8 +41,9 @@ public:
     ~PortalPointerTracker() override;
 
     void Watch(std::function<void()> onMoved) override {
+        const bool watching = static_cast<bool>(onMoved);
         m_notice->onMoved = std::move(onMoved);
-        Connect();
+        if (watching) Connect();
     }
 
     std::optional<ScreenPoint> Position() override {
@@ -136,8 +137,7 @@ void PortalPointerTracker::Seen(const CastReader& reader, std::optional<ScreenPo
     if (m_notice->pending.exchange(true)) return;
     auto* notice = new std::shared_ptr<MoveNotice>(m_notice);
     // The default context is the UI thread's: the toolkit's main loop runs it.
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
+    PostToUiThread(
         [](gpointer data) -> gboolean {
             MoveNotice& notice = **static_cast<std::shared_ptr<MoveNotice>*>(data);
             notice.pending = false;

@@ -42,6 +42,16 @@ void DeleteCallback(gpointer callback) { delete static_cast<std::function<void(G
 
 }  // namespace
 
+void PostToUiThread(GSourceFunc work, gpointer data, GDestroyNotify destroy) {
+    // g_main_context_invoke would run work right here whenever this thread
+    // could take the default context for a moment.
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(source, work, data, destroy);
+    g_source_attach(source, nullptr);
+    g_source_unref(source);
+}
+
 SignalsBlockedHere::SignalsBlockedHere() {
     sigset_t all;
     sigfillset(&all);

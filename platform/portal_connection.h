@@ -99,6 +99,11 @@ private:
     bool m_portalGone = false;  // the portal left the bus
 };
 
+// Runs work on the UI thread: whichever thread iterates GLib's default main
+// context (the toolkit's main loop). Always queued, never run in the calling
+// thread, even when the UI thread happens not to be iterating just then.
+void PostToUiThread(GSourceFunc work, gpointer data, GDestroyNotify destroy);
+
 // Creates threads with every signal blocked, so that the process's stop
 // signals keep reaching the thread that waits for them.
 class SignalsBlockedHere {

@@ -204,13 +204,14 @@ void PortalSession::Notify(const char* method, GVariant* parameters) {
         g_variant_unref(g_variant_ref_sink(parameters));
         return;
     }
-    // Sent without waiting for a reply, as XTest's requests are: one
-    // connection keeps the events in order, and a burst's pauses start when
-    // each event leaves. A session ended under us answers nothing here; its
-    // Closed signal tells.
-    g_dbus_connection_call(m_portal.Bus(), kPortalBusName, kPortalObjectPath, kRemoteDesktop, method, parameters,
-                           nullptr, G_DBUS_CALL_FLAGS_NONE, kNotifyTimeoutMs, nullptr, nullptr, nullptr);
-    g_dbus_connection_flush_sync(m_portal.Bus(), nullptr, nullptr);
+    // Each event waits for its reply: sent back to back, a press was seen to
+    // overtake the move to its place on its way through the portal. The reply
+    // also means the event is on its way when a burst's pause starts.
+    try {
+        m_portal.Call(kRemoteDesktop, method, parameters, nullptr, kNotifyTimeoutMs);
+    } catch (const PortalError&) {
+        // The session ended under us; its Closed signal tells.
+    }
 }
 
 void PortalSession::MovePointer(const PortalStream& stream, double x, double y) {

@@ -21,6 +21,8 @@ namespace {
 class BorrowedTracker final : public PointerTracker {
 public:
     explicit BorrowedTracker(PointerTracker& tracker) : m_tracker(tracker) {}
+    // The tracker outlives the window: it must not call a window that is gone.
+    ~BorrowedTracker() override { m_tracker.Watch(nullptr); }
     void Watch(std::function<void()> onMoved) override { m_tracker.Watch(std::move(onMoved)); }
     std::optional<ScreenPoint> Position() override { return m_tracker.Position(); }
 

@@ -14,7 +14,7 @@ packages=(
   # mutter desktop its tests run on; the portal's dialog is laid out in the
   # DejaVu fonts the tests click it by.
   libglib2.0-dev libglib2.0-bin libpipewire-0.3-dev
-  mutter pipewire wireplumber xdg-desktop-portal xdg-desktop-portal-gnome dbus-daemon util-linux
+  mutter pipewire pipewire-bin wireplumber xdg-desktop-portal xdg-desktop-portal-gnome dbus-daemon util-linux
   fonts-dejavu-core
 )
 

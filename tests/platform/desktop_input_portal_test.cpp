@@ -40,16 +40,24 @@ std::unique_ptr<ChildProcess> StartRecorder(const MutterDesktop& desktop, int li
 
 // Opens the portal session as the player does and answers the desktop's
 // question, once the question shows (the recorder loses the focus to it).
-std::future<PortalDesktop> OpenAndAnswer(MutterDesktop& desktop, ChildProcess& recorder, bool allow,
+enum class Answer { Allow, Refuse, ScreenOnly };
+
+std::future<PortalDesktop> OpenAndAnswer(MutterDesktop& desktop, ChildProcess& recorder, Answer answer,
                                                    std::vector<std::string>& statuses) {
     auto opened = std::async(std::launch::async, [&statuses] {
         return OpenPortalDesktop([&statuses](const std::string& text) { statuses.push_back(text); });
     });
     if (!recorder.WaitForOutput("deactivated\n", 20s)) throw std::runtime_error("the portal's question never showed");
-    if (allow) {
+    switch (answer) {
+    case Answer::Allow:
         desktop.GiveConsent();
-    } else {
+        break;
+    case Answer::Refuse:
         desktop.RefuseConsent();
+        break;
+    case Answer::ScreenOnly:
+        desktop.ShareScreenOnly();
+        break;
     }
     return opened;
 }
@@ -122,7 +130,7 @@ TEST(PortalInput, ClicksLandOnTheTaughtPixelOnceTheUserAllows) {
     JoinDesktop(desktop);
     auto recorder = StartRecorder(desktop, static_cast<int>(expected.size()));
     std::vector<std::string> statuses;
-    PortalDesktop portal = OpenAndAnswer(desktop, *recorder, true, statuses).get();
+    PortalDesktop portal = OpenAndAnswer(desktop, *recorder, Answer::Allow, statuses).get();
     EXPECT_EQ(statuses, std::vector<std::string>{kWaitingForPermissionText});
     ASSERT_EQ(portal.input->GetScreenSize().width, MutterDesktop::kWidth);
     ASSERT_EQ(portal.input->GetScreenSize().height, MutterDesktop::kHeight);
@@ -146,21 +154,36 @@ TEST(PortalInput, ClicksLandOnTheTaughtPixelOnceTheUserAllows) {
     EXPECT_NE(recorder->out.find("motion 777 555\n"), std::string::npos) << recorder->out;
 }
 
-// A refusal ends the wait with the message for the user.
-TEST(PortalInput, RefusalGivesTheMessage) {
+struct RefusalCase {
+    const char* name;
+    Answer answer;
+    const char* message;
+};
+
+class PortalRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+// A refusal ends the wait with the message for the user; so does a share of
+// the screen alone, which leaves the pointer out of reach.
+TEST_P(PortalRefusal, GivesTheMessage) {
     MutterDesktop desktop;
     JoinDesktop(desktop);
     auto recorder = StartRecorder(desktop);
     std::vector<std::string> statuses;
-    auto opened = OpenAndAnswer(desktop, *recorder, false, statuses);
+    auto opened = OpenAndAnswer(desktop, *recorder, GetParam().answer, statuses);
     try {
         opened.get();
-        FAIL() << "the session opened although the user refused";
+        FAIL() << "the session opened without the pointer";
     } catch (const DesktopUnavailable& error) {
-        EXPECT_STREQ(error.what(), kPermissionRefusedText);
+        EXPECT_STREQ(error.what(), GetParam().message);
     }
     EXPECT_EQ(statuses, std::vector<std::string>{kWaitingForPermissionText});
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, PortalRefusal,
+                         ::testing::Values(RefusalCase{"Cancel", Answer::Refuse, kPermissionRefusedText},
+                                           RefusalCase{"ShareWithoutInteraction", Answer::ScreenOnly,
+                                                       kPointerNotGrantedText}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The screen cast's cursor metadata gives the pointer's position wherever
 // someone else put it, and the UI thread hears of each move.
@@ -169,7 +192,7 @@ TEST(PortalPointer, FollowsThePointerThroughTheCursorMetadata) {
     JoinDesktop(desktop);
     auto recorder = StartRecorder(desktop);
     std::vector<std::string> statuses;
-    PortalDesktop portal = OpenAndAnswer(desktop, *recorder, true, statuses).get();
+    PortalDesktop portal = OpenAndAnswer(desktop, *recorder, Answer::Allow, statuses).get();
     ASSERT_NE(portal.pointer, nullptr);
     int moves = 0;
     portal.pointer->Watch([&] { ++moves; });

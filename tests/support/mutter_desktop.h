@@ -89,6 +89,7 @@ public:
     }
     void GiveConsent() { Pointer().GiveConsent(); }
     void RefuseConsent() { Pointer().RefuseConsent(); }
+    void ShareScreenOnly() { Pointer().ShareScreenOnly(); }
     void MovePointer(int x, int y) { Pointer().MovePointer(x, y); }
 
     // The processes of this desktop still alive (those whose environment

@@ -88,6 +88,8 @@ start dbus dbus-daemon --nofork --nopidfile --config-file="$run/bus.conf"
 for _ in $(seq 500); do [ -S "$run/bus" ] && break; sleep 0.01; done
 
 start pipewire pipewire
+# WirePlumber gives up at once when PipeWire's socket is not there yet.
+for _ in $(seq 500); do [ -S "$run/pipewire-0" ] && break; sleep 0.01; done
 start wireplumber wireplumber
 start mutter mutter --headless --wayland --no-x11 --wayland-display="$WAYLAND_DISPLAY" --virtual-monitor "$size"
 wait_for org.gnome.Mutter.RemoteDesktop org.gnome.Mutter.ScreenCast
@@ -96,6 +98,17 @@ start portal-gnome /usr/libexec/xdg-desktop-portal-gnome
 wait_for org.freedesktop.impl.portal.desktop.gnome
 start portal /usr/libexec/xdg-desktop-portal
 wait_for org.freedesktop.portal.Desktop
+# Screen casts get their format only once WirePlumber links them: it is up
+# when its "default" metadata is.
+wireplumber_up() { pw-cli ls Metadata 2>/dev/null | grep -q 'metadata.name = "default"'; }
+for _ in $(seq 200); do
+  wireplumber_up && break
+  sleep 0.05
+done
+if ! wireplumber_up; then
+  echo "mutter_desktop: WirePlumber did not come up; logs in $run" >&2
+  stop_all
+fi
 
 echo ready
 # Until the test closes our input (or dies, which closes it too).

@@ -74,6 +74,10 @@ public:
         ClickAt(724, 256);
     }
 
+    // Presses Share leaving "Allow remote interaction" off: the screen is
+    // shared, the pointer is not.
+    void ShareScreenOnly() { ClickAt(724, 256); }
+
     // Presses Cancel in the portal's dialog. (Esc reaches the dialog only
     // after a click on it, and a click on its title starts a move that Esc
     // then cancels instead.)
