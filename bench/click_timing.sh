@@ -6,9 +6,12 @@
 # press-to-press period and its error from 1000 ms, the standard deviation,
 # the worst single period, the drift (first to last press, less the time the
 # waits give) and the CPU time each tool used per click. The window plays the
-# same program last (Start pressed with the keyboard). Then the player again on
+# same program next (Start pressed with the keyboard). Then the player again on
 # a private headless sway through the wlroots backend, received by a native
-# Wayland surface. Measures only; it never passes or fails on the figures.
+# Wayland surface; last, on a private headless mutter through the
+# remote-desktop portal (the test desktop of tests/support/mutter_desktop.sh,
+# its question answered by mutter_answer). Measures only; it never passes or
+# fails on the figures.
 #
 # Usage: bench/click_timing.sh [BUILD_DIR] [CLICKS]   (default: build, 61)
 # With REFERENCE=/path/to/another/Klikomat, that build is measured as well.
@@ -18,9 +21,11 @@ build=${1:-build}
 clicks=${2:-61}
 
 if [ ! -x "$build/Klikomat" ] || [ ! -x "$build/tests/e2e/click_recorder" ] || [ ! -x "$build/bench/map_watcher" ] ||
-   [ ! -x "$build/tests/wayland/wayland_click_recorder" ]; then
+   [ ! -x "$build/tests/wayland/wayland_click_recorder" ] || [ ! -x "$build/tests/portal/xdg_click_recorder" ] ||
+   [ ! -x "$build/tests/portal/mutter_answer" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target Klikomat click_recorder map_watcher wayland_click_recorder >/dev/null
+  cmake --build "$build" -j "$(nproc)" \
+    --target Klikomat click_recorder map_watcher wayland_click_recorder xdg_click_recorder mutter_answer >/dev/null
 fi
 klikomat=$build/Klikomat
 recorder=$build/tests/e2e/click_recorder
@@ -31,9 +36,15 @@ command -v sway >/dev/null || { echo "sway is missing (Debian package sway)" >&2
 work=$(mktemp -d)
 xvfb_pid=
 sway_pid=
+mutter_pid=
+answer_pid=
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null && wait "$sway_pid" 2>/dev/null
+  # Closing their input ends the answering pointer and the mutter desktop.
+  exec 8>&- 9>&-
+  [ -n "$answer_pid" ] && wait "$answer_pid" 2>/dev/null
+  [ -n "$mutter_pid" ] && wait "$mutter_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -144,3 +155,25 @@ unset DISPLAY
 echo "Same on headless sway $(sway --version | awk '{print $3}') 1024x768 (pixman), wlroots backend, received by a native Wayland surface:"
 recorder=$build/tests/wayland/wayland_click_recorder
 measure wlroots "$klikomat" --play "$work/one_click.klk" --ticks "$clicks"
+
+# A private headless mutter with PipeWire and the portals, stopped when its
+# input (fd 9) closes. The portal asks before the first click: the answering
+# pointer waits for the question (the recorder loses the focus to it), says
+# yes, and stays until fd 8 closes, since mutter drops the next press of the
+# other pointers when one goes.
+mkfifo "$work/mutter_in" "$work/answer_in"
+tests/support/mutter_desktop.sh "$work/mutter" <"$work/mutter_in" >"$work/mutter_out" &
+mutter_pid=$!
+exec 9>"$work/mutter_in"
+for _ in $(seq 600); do grep -q ready "$work/mutter_out" 2>/dev/null && break; sleep 0.05; done
+export XDG_RUNTIME_DIR=$work/mutter DBUS_SESSION_BUS_ADDRESS=unix:path=$work/mutter/bus WAYLAND_DISPLAY=klk-wl \
+  XDG_CURRENT_DESKTOP=GNOME XDG_STATE_HOME=$work/state
+(
+  for _ in $(seq 600); do grep -q deactivated "$work/events" 2>/dev/null && break; sleep 0.05; done
+  exec "$build/tests/portal/mutter_answer" allow <"$work/answer_in" >/dev/null 9>&-
+) &
+answer_pid=$!
+exec 8<>"$work/answer_in"
+echo "Same on headless mutter $(mutter --version | awk 'NR==1{print $2}') 1024x768, portal backend (time to answer included in CPU only), received by a native Wayland window:"
+recorder=$build/tests/portal/xdg_click_recorder
+measure portal "$klikomat" --play "$work/one_click.klk" --ticks "$clicks"

@@ -76,6 +76,7 @@ CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input, const W
     Centre(wxBOTH);
 
     m_teacher = OpenPositionTeacher(desktop, m_panel);
+    m_permission = desktop.permission;
     if (m_stopRequests.Descriptor() >= 0) {
         m_stopWatch = std::make_unique<DescriptorWatch>(m_stopRequests.Descriptor(), [this] { OnStopRequest(); });
     }
@@ -231,6 +232,29 @@ void CAutomationDlg::OnPositionTaught(std::optional<ScreenPoint> position) {
 }
 
 void CAutomationDlg::OnStart() {
+    if (m_permission == nullptr || m_permission->Granted()) {
+        BeginRun();
+        return;
+    }
+    // The desktop asks its user first; the run starts once they allow it,
+    // and a refusal leaves everything as it was.
+    ShowStatus(kWaitingForPermissionText);
+    m_permission->Ask([this, alive = std::weak_ptr<bool>(m_alive)](const std::optional<std::string>& refusal) {
+        if (alive.expired()) return;
+        if (refusal) {
+            ShowStatus(kStoppedStatusText);
+            ShowMessage(*refusal);
+            return;
+        }
+        // Only now is the desktop's layout known.
+        const ScreenSize screen = m_input.GetScreenSize();
+        m_program.screenWidth = screen.width;
+        m_program.screenHeight = screen.height;
+        BeginRun();
+    });
+}
+
+void CAutomationDlg::BeginRun() {
     m_scheduler.StartRun();
     m_ticks.Wake();
     FollowRunWithStopKey();

@@ -57,6 +57,7 @@ private:
     void OnSetPosition();
     void OnPositionTaught(std::optional<ScreenPoint> position);
     void OnStart();
+    void BeginRun();
     void OnStop();
     void OnTimer();
     void OnAboutButton();
@@ -87,6 +88,9 @@ private:
     wxPanel* m_panel = nullptr;
     UpDownControl* m_spin = nullptr;
     std::unique_ptr<PositionTeacher> m_teacher;
+    PointerPermission* m_permission = nullptr;  // asked at the first Start where the desktop wants it
+    // Tells an answer that comes after the window has gone to keep quiet.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     StopRequests m_stopRequests;
     std::unique_ptr<DescriptorWatch> m_stopWatch;
     std::string m_shownCursorPosition;

@@ -1,9 +1,13 @@
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/desktop_backend.h"
 #include "platform/desktop_input.h"
+#include "platform/desktop_input_portal.h"
 #include "platform/stop_requests.h"
 #include "platform/monotonic_timer.h"
 #include "platform/stop_key.h"
@@ -59,7 +63,8 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (!backend) return kExitFailure;
     std::unique_ptr<DesktopInput> desktop;
     try {
-        desktop = OpenDesktopInput(*backend);
+        // A desktop that asks the user first says so, as a status line.
+        desktop = OpenDesktopInput(*backend, nullptr, [&out](const std::string& text) { out << text << std::endl; });
     } catch (const DesktopUnavailable& error) {
         err << error.what() << '\n';
         return kExitFailure;
@@ -69,10 +74,13 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
     program.screenHeight = screen.height;
 
     StopSignals signals;
-    // Klikomat --stop arrives as one more stop signal.
+    // Klikomat --stop arrives as one more stop signal, and so does the stop
+    // key where the desktop binds it for us.
     StopRequestsAsSignal stopRequests;
     // Waits of up to a day: the display going away must end them at once.
     signals.WatchConnection(desktop->ConnectionDescriptor(), [&desktop] { return desktop->DisplayStillThere(); });
+    const std::unique_ptr<GlobalStopKey> desktopStopKey =
+        OpenGlobalStopKey(*backend, line.stopKey, [] { kill(getpid(), SIGTERM); });
     StoppableInput input(*desktop, signals);
     // Idling as the window does before Start: the first event comes at the first tick.
     MonotonicTimer timer(kIdleTickMs);

@@ -25,9 +25,9 @@ int RunWindow(int argc, char** argv, const CommandLine& line) {
     setenv("NO_AT_BRIDGE", "1", 0);
 
     auto sightings = *backend == DesktopBackend::X11 ? nullptr : std::make_unique<PointerSightings>();
-    std::unique_ptr<DesktopInput> input;
+    WindowInput input;
     try {
-        input = OpenDesktopInput(*backend, sightings.get());
+        input = OpenWindowInput(*backend, sightings.get());
     } catch (const DesktopUnavailable& error) {
         std::cerr << error.what() << '\n';
         return kExitFailure;

@@ -5,13 +5,13 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/window_module.h"
+#include "platform/program_modules.h"
 #include "ui/command_line.h"
 #include "ui/entry_points.h"
 #include "ui/headless_commands.h"
 
 extern "C" __attribute__((visibility("default"))) int KlikomatWindowMain(int argc, char** argv) {
-    static_assert(std::is_same_v<decltype(&KlikomatWindowMain), klikomat::WindowModuleEntry>);
+    static_assert(std::is_same_v<decltype(&KlikomatWindowMain), klikomat::ModuleEntry>);
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     try {
         // The front end has already refused a bad command line.

@@ -1,6 +1,7 @@
 // The command-line modes run without the window toolkit: the dynamic loader's
 // own account of every library it loads, those loaded later by the program
-// included, names no GTK or wxWidgets library.
+// included, names no GTK or wxWidgets library, nor the GIO and PipeWire that
+// only the remote-desktop portal needs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,8 +35,10 @@ std::vector<std::string> LoadedLibraries(const std::vector<std::string>& argumen
 }
 
 bool IsToolkitLibrary(const std::string& library) {
-    return library.find("libwx_") != std::string::npos || library.find("libgtk") != std::string::npos ||
-           library.find("libgdk") != std::string::npos || library.find("klikomat-window") != std::string::npos;
+    for (const char* name : {"libwx_", "libgtk", "libgdk", "libgio", "libpipewire", "klikomat-window", "klikomat-portal"}) {
+        if (library.find(name) != std::string::npos) return true;
+    }
+    return false;
 }
 
 std::string Toolkit(const std::vector<std::string>& libraries) {
@@ -52,7 +55,7 @@ TEST(ToolkitFree, HeadlessModesLoadNoToolkitLibrary) {
     const std::vector<std::vector<std::string>> modes = {
         {"--version"}, {"--help"}, {"--dump", program}, {"--dry-run", program, "--ticks", "5"},
         {"--play", program, "--ticks", "1"},  // no display: refused once everything is loaded
-        {"--frobnicate"},
+        {"--backend-info"}, {"--stop"}, {"--frobnicate"},
     };
     for (const auto& mode : modes) {
         const auto libraries = LoadedLibraries(mode);
@@ -80,7 +83,7 @@ TEST(ToolkitFree, TheExecutableAloneRunsTheCommandLineModes) {
     testing::ChildProcess window({alone});
     EXPECT_EQ(window.Wait(std::chrono::seconds(30)), 1);
     EXPECT_EQ(window.err, "Klikomat: cannot show the window: neither " + dir.File("klikomat-window.so") + " nor " +
-                              dir.File(KLIKOMAT_INSTALLED_WINDOW_MODULE) + " exists.\n");
+                              dir.File(KLIKOMAT_INSTALLED_MODULE_DIR "/klikomat-window.so") + " exists.\n");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_module.h"
+#include "platform/program_modules.h"
 
 namespace klikomat {
 
@@ -20,29 +20,37 @@ std::string ExecutableFolder() {
     return executable.substr(0, executable.rfind('/'));
 }
 
-}  // namespace
-
-int RunWindowModule(int argc, char** argv) {
+// purpose completes "Klikomat: cannot ..." when the module is missing or broken.
+int RunModule(const char* name, const char* entryName, const char* purpose, int argc, char** argv) {
     const std::string folder = ExecutableFolder();
-    const std::string candidates[] = {folder + "/" KLIKOMAT_WINDOW_MODULE,
-                                      folder + "/" KLIKOMAT_INSTALLED_WINDOW_MODULE};
+    const std::string candidates[] = {folder + "/" + name, folder + "/" KLIKOMAT_INSTALLED_MODULE_DIR "/" + name};
     for (const std::string& path : candidates) {
         if (access(path.c_str(), F_OK) != 0) continue;
         void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
         const char* error = nullptr;
         if (module == nullptr) {
             error = dlerror();
-        } else if (auto entry = reinterpret_cast<WindowModuleEntry>(dlsym(module, kWindowModuleEntry))) {
+        } else if (auto entry = reinterpret_cast<ModuleEntry>(dlsym(module, entryName))) {
             return entry(argc, argv);
         } else {
             error = dlerror();
         }
-        std::cerr << "Klikomat: cannot show the window: " << path << " does not load: " << error << '\n';
+        std::cerr << "Klikomat: cannot " << purpose << ": " << path << " does not load: " << error << '\n';
         return 1;
     }
-    std::cerr << "Klikomat: cannot show the window: neither " << candidates[0] << " nor " << candidates[1]
+    std::cerr << "Klikomat: cannot " << purpose << ": neither " << candidates[0] << " nor " << candidates[1]
               << " exists.\n";
     return 1;
+}
+
+}  // namespace
+
+int RunWindowModule(int argc, char** argv) {
+    return RunModule("klikomat-window.so", kWindowModuleEntry, "show the window", argc, argv);
+}
+
+int RunPortalModule(int argc, char** argv) {
+    return RunModule("klikomat-portal.so", kPortalModuleEntry, "reach the remote desktop portal", argc, argv);
 }
 
 }  // namespace klikomat
