@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/desktop_input.h"
+#include "platform/desktop_input_portal.h"
 #include "platform/wayland_globals.h"
 
 namespace klikomat {
@@ -10,6 +11,7 @@ namespace klikomat {
 namespace {
 
 constexpr char kVirtualPointerProtocol[] = "zwlr_virtual_pointer_manager_v1";
+constexpr char kRemoteDesktopPortal[] = "org.freedesktop.portal.RemoteDesktop";
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -39,7 +41,7 @@ const char* BackendName(DesktopBackend backend) {
     return "?";
 }
 
-SessionFacts ProbeSession(std::optional<DesktopBackend> requested) {
+SessionFacts ProbeDisplays(std::optional<DesktopBackend> requested) {
     SessionFacts facts;
     facts.waylandDisplay = Environment("WAYLAND_DISPLAY");
     facts.x11Display = Environment("DISPLAY");
@@ -48,8 +50,18 @@ SessionFacts ProbeSession(std::optional<DesktopBackend> requested) {
         facts.waylandReached = true;
         facts.virtualPointer = wayland->Offers(kVirtualPointerProtocol);
     }
-    // The remote desktop portal backend is not part of this build: nothing
-    // to ask the session bus yet.
+    return facts;
+}
+
+// The portal is asked only where it would be used: asking may start it.
+bool PortalWouldBeAsked(const SessionFacts& facts, std::optional<DesktopBackend> requested) {
+    if (requested) return requested == DesktopBackend::Portal;
+    return facts.waylandReached && !facts.virtualPointer;
+}
+
+SessionFacts ProbeSession(std::optional<DesktopBackend> requested) {
+    SessionFacts facts = ProbeDisplays(requested);
+    if (PortalWouldBeAsked(facts, requested)) facts.remoteDesktopPortal = PortalRemoteDesktopVersion().has_value();
     return facts;
 }
 
@@ -64,7 +76,12 @@ BackendChoice ChooseDesktopBackend(const SessionFacts& facts, std::optional<Desk
                                : "--backend x11 was given: clicks go through XTest."};
     }
     if (requested == DesktopBackend::Portal) {
-        return {std::nullopt, "Klikomat: the portal backend (--backend portal) is not available in this build."};
+        if (!facts.remoteDesktopPortal) {
+            return {std::nullopt, std::string("Klikomat: --backend portal needs the remote desktop portal (") +
+                                      kRemoteDesktopPortal + "), and none answers on the session bus."};
+        }
+        return {DesktopBackend::Portal,
+                std::string("--backend portal was given, and the remote desktop portal answers on the session bus.")};
     }
     if (requested == DesktopBackend::Wlroots) {
         if (!waylandSession) {
@@ -107,18 +124,44 @@ BackendChoice ChooseDesktopBackend(const SessionFacts& facts, std::optional<Desk
     return {DesktopBackend::X11, "neither WAYLAND_DISPLAY nor DISPLAY is set; X11 is tried as the default."};
 }
 
-std::unique_ptr<DesktopInput> OpenDesktopInput(DesktopBackend backend, PointerSightings* sightings) {
+std::unique_ptr<DesktopInput> OpenDesktopInput(DesktopBackend backend, PointerSightings* sightings,
+                                               const std::function<void(const std::string&)>& showStatus) {
     switch (backend) {
     case DesktopBackend::X11:
         return OpenX11DesktopInput();
     case DesktopBackend::Wlroots:
         return OpenWlrootsDesktopInput(sightings);
-    case DesktopBackend::Portal:
     case DesktopBackend::Win32:
+        throw DesktopUnavailable("Klikomat: the win32 backend is Windows' own.");
+    case DesktopBackend::Portal:
         break;
     }
-    throw DesktopUnavailable(std::string("Klikomat: the ") + BackendName(backend) + " backend (--backend " +
-                             BackendName(backend) + ") is not available in this build.");
+    return OpenPortalInput(showStatus ? showStatus : [](const std::string&) {});
+}
+
+WindowInput::WindowInput() = default;
+WindowInput::WindowInput(WindowInput&&) noexcept = default;
+WindowInput& WindowInput::operator=(WindowInput&&) noexcept = default;
+WindowInput::~WindowInput() = default;
+
+WindowInput OpenWindowInput(DesktopBackend backend, PointerSightings* sightings) {
+    WindowInput window;
+    if (backend == DesktopBackend::Portal) {
+        // The desktop asks its user at the first Start, not before the window.
+        DeferredPortalDesktop portal = OpenDeferredPortalDesktop();
+        window.input = std::move(portal.input);
+        window.permission = std::move(portal.permission);
+        window.pointer = std::move(portal.pointer);
+    } else {
+        window.input = OpenDesktopInput(backend, sightings);
+    }
+    return window;
+}
+
+std::unique_ptr<GlobalStopKey> OpenGlobalStopKey(DesktopBackend backend, const std::string& key,
+                                                 std::function<void()> onPressed) {
+    if (backend != DesktopBackend::Portal) return nullptr;
+    return OpenPortalStopKey(key, std::move(onPressed));
 }
 
 std::unique_ptr<DesktopInput> OpenDesktopInput() {

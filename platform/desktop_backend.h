@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,7 +10,10 @@
 namespace klikomat {
 
 class DesktopInput;
+class GlobalStopKey;
+class PointerPermission;
 class PointerSightings;
+class PointerTracker;
 
 // The ways Klikomat can reach a desktop's pointer.
 enum class DesktopBackend {
@@ -33,8 +37,15 @@ struct SessionFacts {
 };
 
 // Reads the environment and asks the Wayland compositor, if there is one,
-// which protocols it offers. Asks nothing when only x11 would be used.
+// which protocols it offers; then the session bus whether the remote desktop
+// portal answers, where the choice needs to know. Asks nothing when only x11
+// would be used.
 SessionFacts ProbeSession(std::optional<DesktopBackend> requested = std::nullopt);
+
+// The same without the portal's answer (remoteDesktopPortal stays false).
+SessionFacts ProbeDisplays(std::optional<DesktopBackend> requested = std::nullopt);
+// Whether choosing a backend for these facts needs the portal's answer.
+bool PortalWouldBeAsked(const SessionFacts& facts, std::optional<DesktopBackend> requested);
 
 // The backend for this session, and why; or no backend and, as the reason,
 // the one sentence that tells the user what is missing.
@@ -47,7 +58,30 @@ struct BackendChoice {
 // requested (--backend) overrides the choice.
 BackendChoice ChooseDesktopBackend(const SessionFacts& facts, std::optional<DesktopBackend> requested);
 
-// Opens the chosen backend's input. Throws DesktopUnavailable.
-std::unique_ptr<DesktopInput> OpenDesktopInput(DesktopBackend backend, PointerSightings* sightings = nullptr);
+// Opens the chosen backend's input. Throws DesktopUnavailable. The portal
+// asks the user first: showStatus hears that it waits for the answer.
+std::unique_ptr<DesktopInput> OpenDesktopInput(DesktopBackend backend, PointerSightings* sightings = nullptr,
+                                               const std::function<void(const std::string&)>& showStatus = {});
+
+// For the window: the chosen backend's input and, where the backend has
+// them, what the user must allow at the first Start and the backend's own
+// tracker of the pointer. Throws DesktopUnavailable.
+struct WindowInput {
+    std::unique_ptr<MouseInput> input;
+    std::unique_ptr<PointerPermission> permission;
+    std::unique_ptr<PointerTracker> pointer;
+
+    WindowInput();
+    WindowInput(WindowInput&&) noexcept;
+    WindowInput& operator=(WindowInput&&) noexcept;
+    ~WindowInput();
+};
+WindowInput OpenWindowInput(DesktopBackend backend, PointerSightings* sightings);
+
+// The stop key, where the backend can bind one for the whole desktop (the
+// portal, through the GlobalShortcuts portal); nullptr elsewhere and where
+// the desktop offers none. onPressed runs on a thread of its own.
+std::unique_ptr<GlobalStopKey> OpenGlobalStopKey(DesktopBackend backend, const std::string& key,
+                                                 std::function<void()> onPressed);
 
 }  // namespace klikomat

@@ -1,6 +1,7 @@
 #include "platform/desktop_backend.h"
 
 #include "platform/desktop_input.h"
+#include "platform/desktop_input_portal.h"
 
 namespace klikomat {
 
@@ -32,6 +33,14 @@ SessionFacts ProbeSession(std::optional<DesktopBackend>) {
     return {};
 }
 
+SessionFacts ProbeDisplays(std::optional<DesktopBackend>) {
+    return {};
+}
+
+bool PortalWouldBeAsked(const SessionFacts&, std::optional<DesktopBackend>) {
+    return false;
+}
+
 BackendChoice ChooseDesktopBackend(const SessionFacts&, std::optional<DesktopBackend> requested) {
     if (requested && requested != DesktopBackend::Win32) {
         return {std::nullopt, std::string("Klikomat: --backend ") + BackendName(*requested) +
@@ -40,7 +49,8 @@ BackendChoice ChooseDesktopBackend(const SessionFacts&, std::optional<DesktopBac
     return {DesktopBackend::Win32, "a Windows desktop: clicks go through SendInput."};
 }
 
-std::unique_ptr<DesktopInput> OpenDesktopInput(DesktopBackend backend, PointerSightings*) {
+std::unique_ptr<DesktopInput> OpenDesktopInput(DesktopBackend backend, PointerSightings*,
+                                               const std::function<void(const std::string&)>&) {
     if (backend != DesktopBackend::Win32) {
         throw DesktopUnavailable(std::string("Klikomat: the ") + BackendName(backend) +
                                  " backend is not available on Windows.");
@@ -50,6 +60,23 @@ std::unique_ptr<DesktopInput> OpenDesktopInput(DesktopBackend backend, PointerSi
 
 std::unique_ptr<DesktopInput> OpenDesktopInput() {
     return OpenWin32DesktopInput();
+}
+
+WindowInput::WindowInput() = default;
+WindowInput::WindowInput(WindowInput&&) noexcept = default;
+WindowInput& WindowInput::operator=(WindowInput&&) noexcept = default;
+WindowInput::~WindowInput() = default;
+
+// Nothing to ask the user, and GetCursorPos at every tick serves the window.
+WindowInput OpenWindowInput(DesktopBackend backend, PointerSightings* sightings) {
+    WindowInput window;
+    window.input = OpenDesktopInput(backend, sightings);
+    return window;
+}
+
+// The stop key is StopKey's hot key (stop_key_win32.cpp).
+std::unique_ptr<GlobalStopKey> OpenGlobalStopKey(DesktopBackend, const std::string&, std::function<void()>) {
+    return nullptr;
 }
 
 }  // namespace klikomat

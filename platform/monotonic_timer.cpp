@@ -6,16 +6,23 @@ namespace klikomat {
 
 void MonotonicTimer::Arm(std::uint32_t intervalMs, Clock::time_point now) {
     m_interval = std::chrono::milliseconds(std::max<std::uint32_t>(intervalMs, 1));
-    m_due = now + m_interval;
+    m_due = m_tickClock.value_or(now) + m_interval;
+    if (m_due <= now) m_due = now + m_interval;
 }
 
 void MonotonicTimer::TakeTick(Clock::time_point now) {
-    m_due += m_interval;
-    if (m_due <= now) {
-        // Late by a period or more: keep the phase and skip to the next due time.
-        const auto missed = (now - m_due) / m_interval + 1;
-        m_due += missed * m_interval;
-    }
+    Clock::time_point tick = m_due;
+    if (now - tick >= m_interval) tick += (now - tick) / m_interval * m_interval;
+    m_tickClock = tick;
+    m_due = tick + m_interval;
+}
+
+void MonotonicTimer::Paused(Clock::duration pause) {
+    if (m_tickClock) *m_tickClock += pause;
+}
+
+void MonotonicTimer::SkipMissed(Clock::time_point now) {
+    if (m_due <= now) m_due += ((now - m_due) / m_interval + 1) * m_interval;
 }
 
 }  // namespace klikomat

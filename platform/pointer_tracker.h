@@ -1,13 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "playback/mouse_input.h"
 
 namespace klikomat {
 
-// platform/pointer_tracker.h
 // Where the pointer is, for the window's position box. Implementations wake
 // the caller only while the pointer moves.
 class PointerTracker {
@@ -18,5 +18,10 @@ public:
     // The pointer's position now, or nothing where it is not known.
     virtual std::optional<ScreenPoint> Position() = 0;
 };
+
+// The X11 pointer, watched through the UI thread's main loop. Nothing when the
+// display cannot report pointer motion (no display, or no XInput 2 raw
+// events); the caller then polls.
+std::unique_ptr<PointerTracker> OpenX11PointerTracker();
 
 }  // namespace klikomat

@@ -50,4 +50,9 @@ private:
     bool m_stopAsked = false;
 };
 
+// Makes this process's StopSignals see a stop request, as a stop signal from
+// outside would; safe from any thread (a desktop's stop key calls it from its
+// own).
+void RaiseStopSignal();
+
 }  // namespace klikomat

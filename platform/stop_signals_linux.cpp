@@ -2,6 +2,7 @@
 
 #include <sys/prctl.h>
 #include <sys/select.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -99,6 +100,12 @@ bool StopSignals::WaitUntil(std::chrono::steady_clock::time_point deadline) {
         // An error other than a signal (none is expected) must not become a busy loop.
         if (result < 0 && errno != EINTR) return !Requested();
     }
+}
+
+// To the process, not the calling thread: the signals are blocked everywhere
+// but in the waits.
+void RaiseStopSignal() {
+    kill(getpid(), SIGTERM);
 }
 
 }  // namespace klikomat

@@ -132,4 +132,9 @@ bool StopSignals::WaitUntil(std::chrono::steady_clock::time_point deadline) {
     }
 }
 
+void RaiseStopSignal() {
+    g_stopRequested = true;
+    SetEvent(g_stopEvent);
+}
+
 }  // namespace klikomat

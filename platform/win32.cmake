@@ -30,6 +30,17 @@ add_library(klikomat_platform_clock STATIC
 )
 target_link_libraries(klikomat_platform_clock PUBLIC klikomat_options PRIVATE winmm)
 
+# The window, linked into the executable: Windows loads no modules.
+add_library(klikomat_platform_module STATIC
+  program_modules_win32.cpp
+)
+target_link_libraries(klikomat_platform_module PUBLIC klikomat_options)
+
+# No remote-desktop portal and no separate pointer tracker on Windows: the
+# window polls GetCursorPos through its input.
+add_library(klikomat_platform_portal INTERFACE)
+add_library(klikomat_platform_pointer INTERFACE)
+
 # The console the command-line modes print to, linked into the executable.
 add_library(klikomat_platform_console OBJECT
   console_win32.cpp
@@ -54,6 +65,7 @@ add_library(klikomat_platform_wx STATIC
   position_teacher_grab_wx.cpp
   position_teacher_win32.cpp
   text_box_wx.cpp
+  tick_timer_wx.cpp
   toolkit_environment_win32.cpp
   up_down_control_wx.cpp
   whole_lines_win32.cpp
@@ -62,6 +74,7 @@ add_library(klikomat_platform_wx STATIC
   window_menu_win32.cpp
   window_raise_win32.cpp
 )
-target_link_libraries(klikomat_platform_wx PUBLIC klikomat_resources ${wxWidgets_LIBRARIES} klikomat_platform_input)
+target_link_libraries(klikomat_platform_wx PUBLIC klikomat_resources klikomat_platform_clock ${wxWidgets_LIBRARIES}
+  klikomat_platform_input)
 target_include_directories(klikomat_platform_wx SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(klikomat_platform_wx PUBLIC ${wxWidgets_DEFINITIONS})

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/desktop_backend.h"
+#include "platform/pointer_permission.h"
 #include "platform/pointer_tracker.h"
 #include "platform/position_teacher.h"
 
@@ -18,12 +19,17 @@ struct WindowDesktop {
     DesktopBackend backend = DesktopBackend::X11;
     // Where the input and the teaching surfaces last saw the pointer (Wayland).
     PointerSightings* sightings = nullptr;
+    // What the user must allow before the first run (the portal); nullptr
+    // where nothing is asked.
+    PointerPermission* permission = nullptr;
+    // The backend's own tracker of the pointer (the portal's cursor metadata).
+    PointerTracker* pointer = nullptr;
 };
 
 // The teacher for the window whose surface is given.
 std::unique_ptr<PositionTeacher> OpenPositionTeacher(const WindowDesktop& desktop, wxWindow* surface);
 // The tracker behind the position box; nullptr where the input's own cursor
-// query serves.
+// query serves, polled at every tick.
 std::unique_ptr<PointerTracker> OpenPointerTracker(const WindowDesktop& desktop);
 
 // One implementation each.

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config ccache
   libgtest-dev
-  libx11-dev libxtst-dev
+  libx11-dev libxtst-dev libxi-dev
   libwxgtk3.2-dev libgtk-3-dev
   xvfb xauth x11-utils openbox xdotool imagemagick xdg-utils
   librsvg2-bin
@@ -14,6 +14,12 @@ packages=(
   dpkg-dev lintian debootstrap
   libwayland-dev wayland-protocols sway weston
   clang libclang-rt-14-dev
+  # The remote-desktop portal backend (GDBus, PipeWire), and the headless
+  # mutter desktop its tests run on; the portal's dialog is laid out in the
+  # DejaVu fonts the tests click it by.
+  libglib2.0-dev libpipewire-0.3-dev
+  mutter pipewire pipewire-bin wireplumber xdg-desktop-portal xdg-desktop-portal-gnome dbus-daemon util-linux
+  fonts-dejavu-core
 )
 
 missing=()

@@ -43,7 +43,7 @@ void OpenBoxes::Exit(wxDialog* box) {
     });
 }
 
-CAutomationApp::CAutomationApp(std::unique_ptr<MouseInput> input, std::string programFile, DesktopBackend backend,
+CAutomationApp::CAutomationApp(WindowInput input, std::string programFile, DesktopBackend backend,
                                std::unique_ptr<PointerSightings> sightings, std::string stopKeyName)
     : m_sightings(std::move(sightings)),
       m_input(std::move(input)),
@@ -59,8 +59,9 @@ bool CAutomationApp::OnInit() {
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     ExitWhenTheDisplayIsLost();
     UseCompactTextBoxes();
-    auto* window = new CAutomationDlg(TheEventProgram(), *m_input, WindowDesktop{m_backend, m_sightings.get()},
-                                      m_stopKeyName);
+    auto* window = new CAutomationDlg(
+        TheEventProgram(), *m_input.input,
+        WindowDesktop{m_backend, m_sightings.get(), m_input.permission.get(), m_input.pointer.get()}, m_stopKeyName);
     m_window = window;
     SetTopWindow(window);
     window->Show();

@@ -9,7 +9,10 @@
 #include <wx/modalhook.h>
 #include <wx/weakref.h>
 
+#include "platform/desktop_backend.h"
+#include "platform/pointer_permission.h"
 #include "platform/pointer_sightings.h"
+#include "platform/pointer_tracker.h"
 #include "platform/window_desktop.h"
 #include "playback/mouse_input.h"
 
@@ -46,7 +49,7 @@ class CAutomationApp : public wxApp {
 public:
     // sightings: where input and the window's parts last saw the pointer, on
     // the backends that need it (nullptr elsewhere).
-    CAutomationApp(std::unique_ptr<MouseInput> input, std::string programFile, DesktopBackend backend,
+    CAutomationApp(WindowInput input, std::string programFile, DesktopBackend backend,
                    std::unique_ptr<PointerSightings> sightings, std::string stopKeyName);
 
     bool OnInit() override;  // the framework's InitInstance
@@ -57,7 +60,7 @@ private:
     // over it first.
     void CloseOnSignal();
 
-    std::unique_ptr<MouseInput> m_input;
+    WindowInput m_input;
     DesktopBackend m_backend;
     std::string m_programFile;
     wxWeakRef<CAutomationDlg> m_window;

@@ -51,8 +51,8 @@ CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input, const W
               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX),
       m_program(program),
       m_input(input),
-      m_scheduler(program, *this, input),
-      m_timer(this, kTimerId),
+      m_ticks(program, input, OpenPointerTracker(desktop), [this] { OnTimer(); }),
+      m_scheduler(program, *this, m_ticks.Input()),
       m_hIcon(AppIcon32()),
       m_backend(desktop.backend),
       m_stopKey(stopKeyName),
@@ -78,8 +78,7 @@ CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input, const W
     Centre(wxBOTH);
 
     m_teacher = OpenPositionTeacher(desktop, m_panel);
-    m_tracker = OpenPointerTracker(desktop);
-    if (m_tracker) m_tracker->Watch([this] { ShowTrackedPosition(); });
+    m_permission = desktop.permission;
     if (m_stopRequests.Descriptor() >= 0) {
         m_stopWatch = std::make_unique<DescriptorWatch>(m_stopRequests.Descriptor(), [this] { OnStopRequest(); });
     }
@@ -125,7 +124,6 @@ void CAutomationDlg::BindControls() {
     m_panel->FindWindow(IDC_EVENT_ACTION)->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnActionSelChange(); });
     m_panel->FindWindow(IDC_EVENT_ENABLED)->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnEnabledClicked(); });
 
-    Bind(wxEVT_TIMER, &CAutomationDlg::OnTimer, this, kTimerId);
     Bind(wxEVT_CHAR_HOOK, &CAutomationDlg::OnCharHook, this);
     // The key hook sees Esc and Enter even while a menu of the menu bar is open.
     Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
@@ -220,6 +218,7 @@ void CAutomationDlg::OnSetPosition() {
     // The next press anywhere on the desktop now comes to Klikomat.
     m_teacher->Begin([this](std::optional<ScreenPoint> position) { OnPositionTaught(position); },
                      [this] { m_program.capturing = 0; });
+    m_ticks.Poll();
 }
 
 void CAutomationDlg::OnPositionTaught(std::optional<ScreenPoint> position) {
@@ -236,7 +235,31 @@ void CAutomationDlg::OnPositionTaught(std::optional<ScreenPoint> position) {
 }
 
 void CAutomationDlg::OnStart() {
+    if (m_permission == nullptr || m_permission->Granted()) {
+        BeginRun();
+        return;
+    }
+    // The desktop asks its user first; the run starts once they allow it,
+    // and a refusal leaves everything as it was.
+    ShowStatus(kWaitingForPermissionText);
+    m_permission->Ask([this, alive = std::weak_ptr<bool>(m_alive)](const std::optional<std::string>& refusal) {
+        if (alive.expired()) return;
+        if (refusal) {
+            ShowStatus(kStoppedStatusText);
+            ShowMessage(*refusal);
+            return;
+        }
+        // Only now is the desktop's layout known.
+        const ScreenSize screen = m_input.GetScreenSize();
+        m_program.screenWidth = screen.width;
+        m_program.screenHeight = screen.height;
+        BeginRun();
+    });
+}
+
+void CAutomationDlg::BeginRun() {
     m_scheduler.StartRun();
+    m_ticks.Wake();
     FollowRunWithStopKey();
 }
 
@@ -245,7 +268,7 @@ void CAutomationDlg::OnStop() {
     FollowRunWithStopKey();
 }
 
-void CAutomationDlg::OnTimer(wxTimerEvent&) {
+void CAutomationDlg::OnTimer() {
     m_scheduler.OnTick();
     if (m_raiseAfterTick) {
         m_raiseAfterTick = false;
@@ -306,22 +329,19 @@ void CAutomationDlg::OnCharHook(wxKeyEvent& event) {
     }
 }
 
-// Runs at every 30 ms tick: the box is written only when the text changes.
+// Runs at every tick that shows the position: the box is written only when the
+// text changes.
 void CAutomationDlg::ShowCursorPosition(const std::string& shown) {
     // Where a tracker says where the pointer is, the box shows that, and
     // nothing while it does not know: never a stale position as current.
     std::string text = shown;
-    if (m_tracker) {
-        const std::optional<ScreenPoint> position = m_tracker->Position();
+    if (PointerTracker* tracker = m_ticks.Tracker()) {
+        const std::optional<ScreenPoint> position = tracker->Position();
         text = position ? FormatDecimal(position->x) + ", " + FormatDecimal(position->y) : std::string();
     }
     if (text == m_shownCursorPosition) return;
     m_shownCursorPosition = text;
     Box(IDC_CURRENT_POS)->ChangeValue(wxString::FromUTF8(text));
-}
-
-void CAutomationDlg::ShowTrackedPosition() {
-    ShowCursorPosition({});
 }
 
 // Klikomat --stop: stops a run as the Stop button does.
@@ -356,7 +376,7 @@ void CAutomationDlg::ShowMessage(const std::string& text) {
 }
 
 void CAutomationDlg::ArmTimer(std::uint32_t milliseconds) {
-    m_timer.Start(static_cast<int>(milliseconds), wxTIMER_CONTINUOUS);
+    m_ticks.Arm(milliseconds);
 }
 
 bool CAutomationDlg::LoadProgram(const std::string& path) {

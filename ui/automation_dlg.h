@@ -3,7 +3,6 @@
 #include <string>
 
 #include <wx/frame.h>
-#include <wx/timer.h>
 
 #include <memory>
 
@@ -14,6 +13,7 @@
 #include "platform/key_press_hook.h"
 #include "platform/stop_key.h"
 #include "playback/run_scheduler.h"
+#include "ui/window_ticks.h"
 
 class wxPanel;
 class wxTextCtrl;
@@ -57,8 +57,9 @@ private:
     void OnSetPosition();
     void OnPositionTaught(std::optional<ScreenPoint> position);
     void OnStart();
+    void BeginRun();
     void OnStop();
-    void OnTimer(wxTimerEvent& event);
+    void OnTimer();
     void OnAboutButton();
     void OnCharHook(wxKeyEvent& event);
     void FollowRunWithStopKey();
@@ -71,7 +72,6 @@ private:
     void OnHelpContents();
     void OnAbout();
 
-    void ShowTrackedPosition();
     void OnStopRequest();
     void ApplyAlwaysOnTop();
     void ShowEnabledFlag();
@@ -82,13 +82,15 @@ private:
 
     EventProgram& m_program;
     MouseInput& m_input;
+    WindowTicks m_ticks;
     RunScheduler m_scheduler;
-    wxTimer m_timer;
     wxIcon m_hIcon;
     wxPanel* m_panel = nullptr;
     UpDownControl* m_spin = nullptr;
     std::unique_ptr<PositionTeacher> m_teacher;
-    std::unique_ptr<PointerTracker> m_tracker;  // nullptr: the input's cursor position serves
+    PointerPermission* m_permission = nullptr;  // asked at the first Start where the desktop wants it
+    // Tells an answer that comes after the window has gone to keep quiet.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     StopRequests m_stopRequests;
     std::unique_ptr<DescriptorWatch> m_stopWatch;
     std::string m_shownCursorPosition;

@@ -4,17 +4,28 @@
 
 namespace klikomat {
 
+namespace {
+
+std::optional<DesktopBackend> Requested(const CommandLine& line) {
+    return line.backend.empty() ? std::nullopt : ParseBackendName(line.backend);
+}
+
+}  // namespace
+
 std::optional<DesktopBackend> ChooseBackend(const CommandLine& line, std::ostream& err) {
-    const std::optional<DesktopBackend> requested =
-        line.backend.empty() ? std::nullopt : ParseBackendName(line.backend);
+    const std::optional<DesktopBackend> requested = Requested(line);
     const BackendChoice choice = ChooseDesktopBackend(ProbeSession(requested), requested);
     if (!choice.backend) err << choice.reason << '\n';
     return choice.backend;
 }
 
+bool NeedsThePortal(const CommandLine& line) {
+    const std::optional<DesktopBackend> requested = Requested(line);
+    return PortalWouldBeAsked(ProbeDisplays(requested), requested);
+}
+
 int RunBackendInfo(const CommandLine& line, std::ostream& out, std::ostream& err) {
-    const std::optional<DesktopBackend> requested =
-        line.backend.empty() ? std::nullopt : ParseBackendName(line.backend);
+    const std::optional<DesktopBackend> requested = Requested(line);
     const BackendChoice choice = ChooseDesktopBackend(ProbeSession(requested), requested);
     if (!choice.backend) {
         err << choice.reason << '\n';

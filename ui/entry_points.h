@@ -16,6 +16,11 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err);
 // what the session offers. Nothing, after saying why on err, when none can work.
 std::optional<DesktopBackend> ChooseBackend(const CommandLine& line, std::ostream& err);
 
+// Whether choosing the backend for line needs the remote desktop portal's
+// answer: the session is a Wayland one whose compositor offers no virtual
+// pointer, or --backend portal was given. Asks only the compositor.
+bool NeedsThePortal(const CommandLine& line);
+
 // --backend-info: prints the backend this session gets, and why.
 int RunBackendInfo(const CommandLine& line, std::ostream& out, std::ostream& err);
 

@@ -4,6 +4,7 @@
 
 #include "platform/desktop_backend.h"
 #include "platform/desktop_input.h"
+#include "platform/desktop_input_portal.h"
 #include "platform/stop_requests.h"
 #include "platform/monotonic_timer.h"
 #include "platform/stop_key.h"
@@ -11,6 +12,7 @@
 #include "playback/run_scheduler.h"
 #include "ui/entry_points.h"
 #include "ui/headless_commands.h"
+#include "ui/paced_input.h"
 #include "ui/stoppable_input.h"
 
 namespace klikomat {
@@ -58,7 +60,8 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (!backend) return kExitFailure;
     std::unique_ptr<DesktopInput> desktop;
     try {
-        desktop = OpenDesktopInput(*backend);
+        // A desktop that asks the user first says so, as a status line.
+        desktop = OpenDesktopInput(*backend, nullptr, [&out](const std::string& text) { out << text << std::endl; });
     } catch (const DesktopUnavailable& error) {
         err << error.what() << '\n';
         return kExitFailure;
@@ -68,15 +71,19 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
     program.screenHeight = screen.height;
 
     StopSignals signals;
-    // Klikomat --stop arrives as one more stop signal.
+    // Klikomat --stop arrives as one more stop signal, and so does the stop
+    // key where the desktop binds it for us.
     StopRequestsAsSignal stopRequests;
     // Waits of up to a day: the display going away must end them at once.
     signals.WatchConnection(desktop->ConnectionDescriptor(), [&desktop] { return desktop->DisplayStillThere(); });
+    const std::unique_ptr<GlobalStopKey> desktopStopKey =
+        OpenGlobalStopKey(*backend, line.stopKey, [] { RaiseStopSignal(); });
     StoppableInput input(*desktop, signals);
     // Idling as the window does before Start: the first event comes at the first tick.
     MonotonicTimer timer(kIdleTickMs);
+    PacedInput pacedInput(input, timer);
     TerminalRunView view(program, timer, out, err);
-    RunScheduler scheduler(program, view, input);
+    RunScheduler scheduler(program, view, pacedInput);
     if (!scheduler.StartRun()) return kExitFailure;
 
     // The stop key ends the waits as a stop signal does, where the backend
@@ -93,6 +100,7 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
         if (!signals.WaitUntil(timer.Due())) break;
         timer.TakeTick();
         scheduler.OnTick();
+        timer.EndTick();
         if (input.Stopping() || program.stopped != 0) break;
     }
     if (signals.ConnectionLost()) {

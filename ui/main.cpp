@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/program_modules.h"
 #include "ui/command_line.h"
 #include "ui/entry_points.h"
 #include "ui/headless_commands.h"
@@ -30,13 +31,15 @@ int main(int argc, char** argv) {
     case CommandLine::Mode::DryRun:
         return klikomat::RunDryRun(line.file, line.ticks.value_or(20), line.screen, std::cout, std::cerr);
     case CommandLine::Mode::Play:
+        if (klikomat::NeedsThePortal(line)) return klikomat::RunPortalModule(argc, argv);
         return klikomat::RunPlayer(line, std::cout, std::cerr);
     case CommandLine::Mode::BackendInfo:
+        if (klikomat::NeedsThePortal(line)) return klikomat::RunPortalModule(argc, argv);
         return klikomat::RunBackendInfo(line, std::cout, std::cerr);
     case CommandLine::Mode::Stop:
         return klikomat::RunStop(std::cout, std::cerr);
     case CommandLine::Mode::Window:
         break;
     }
-    return klikomat::RunWindow(argc, argv, line);
+    return klikomat::RunWindowModule(argc, argv);
 }

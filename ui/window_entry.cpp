@@ -22,9 +22,9 @@ int RunWindow(int argc, char** argv, const CommandLine& line) {
     // Only the Wayland backends need to follow the pointer themselves.
     const bool systemKnowsPointer = *backend == DesktopBackend::X11 || *backend == DesktopBackend::Win32;
     auto sightings = systemKnowsPointer ? nullptr : std::make_unique<PointerSightings>();
-    std::unique_ptr<DesktopInput> input;
+    WindowInput input;
     try {
-        input = OpenDesktopInput(*backend, sightings.get());
+        input = OpenWindowInput(*backend, sightings.get());
     } catch (const DesktopUnavailable& error) {
         std::cerr << error.what() << '\n';
         return kExitFailure;

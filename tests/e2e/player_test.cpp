@@ -3,6 +3,7 @@
 
 #include <array>
 #include <csignal>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -277,6 +278,30 @@ INSTANTIATE_TEST_SUITE_P(
         KeyProblemCase{"OnNoKeyOfTheKeyboard", "Greek_alpha", false,
                        "Stop key Greek_alpha is on no key of this keyboard\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A playing run has loaded none of the window's libraries.
+TEST(PlayerLibraries, APlayingRunMapsNoToolkitLibrary) {
+    TempDir dir;
+    XvfbServer server(1024, 768);
+    ClickRecorder recorder(server.display());
+    ChildProcess player(Play(WriteProgram(dir, {{1, 300, 200, 1, 86400, kLeftClick}})),
+                        {{"DISPLAY", server.display()}});
+    ASSERT_TRUE(recorder.WaitUntil([&](const auto& r) { return r.size() >= 2; }, 30s));
+
+    std::ifstream maps("/proc/" + std::to_string(player.pid()) + "/maps");
+    std::string mapped;
+    std::string toolkit;
+    for (std::string line; std::getline(maps, line);) {
+        mapped += line;
+        for (const char* name : {"libwx_", "libgtk", "libgdk", "klikomat-window"}) {
+            if (line.find(name) != std::string::npos) toolkit += line + '\n';
+        }
+    }
+    EXPECT_NE(mapped.find("libX11"), std::string::npos);
+    EXPECT_EQ(toolkit, "");
+    player.Signal(SIGINT);
+    EXPECT_EQ(player.Wait(30s), 0) << player.err;
+}
 
 struct RefusalCase {
     const char* name;

@@ -24,6 +24,7 @@ work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 app_id=io.github.klikomat.Klikomat
+module_dir=$(sed -n 's/^KLIKOMAT_MODULE_DIR:INTERNAL=//p' "$build/CMakeCache.txt")
 tree=$work/tree
 share=$tree/usr/share
 
@@ -33,7 +34,7 @@ fail() {
 }
 
 expected_files() {
-  grep -v -e '^#' -e '^$' "$here/installed_files.txt" | sed "s/@APP_ID@/$app_id/g" | sort
+  grep -v -e '^#' -e '^$' "$here/installed_files.txt" | sed -e "s/@APP_ID@/$app_id/g" -e "s|@MODULE_DIR@|$module_dir|g" | sort
 }
 
 the_deb() {

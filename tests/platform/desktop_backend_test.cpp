@@ -36,6 +36,24 @@ TEST_P(ChooseDesktopBackendTest, ChoosesAndSaysWhy) {
     }
 }
 
+// The command-line front end hands a session to the portal module when the
+// portal would be asked: wherever the portal's answer changes the choice, it
+// must be asked.
+TEST_P(ChooseDesktopBackendTest, ThePortalIsAskedWhereItsAnswerCounts) {
+    const ChoiceCase c = GetParam();
+    SessionFacts without = c.facts;
+    without.remoteDesktopPortal = false;
+    SessionFacts with = c.facts;
+    with.remoteDesktopPortal = true;
+    const bool answerCounts =
+        ChooseDesktopBackend(without, c.requested).backend != ChooseDesktopBackend(with, c.requested).backend;
+    if (answerCounts) EXPECT_TRUE(PortalWouldBeAsked(without, c.requested));
+    // And it is not asked where only X11 or the virtual pointer can be used.
+    if (c.requested == DesktopBackend::X11 || c.requested == DesktopBackend::Wlroots || c.facts.virtualPointer) {
+        EXPECT_EQ(PortalWouldBeAsked(without, c.requested), c.requested == DesktopBackend::Portal);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sessions, ChooseDesktopBackendTest,
     ::testing::Values(
@@ -57,7 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"WlrootsAskedForOnX11", X11Only(), DesktopBackend::Wlroots, std::nullopt, "WAYLAND_DISPLAY is not set"},
         ChoiceCase{"WlrootsAskedForWithoutTheProtocol", Wayland(false, true), DesktopBackend::Wlroots, std::nullopt,
                    "does not offer the zwlr_virtual_pointer_manager_v1 protocol"},
-        ChoiceCase{"PortalAskedFor", Wayland(false, true), DesktopBackend::Portal, std::nullopt, "not available"}),
+        ChoiceCase{"PortalAskedFor", Wayland(false, true), DesktopBackend::Portal, DesktopBackend::Portal,
+                   "--backend portal"},
+        ChoiceCase{"PortalAskedForBesideTheVirtualPointer", Wayland(true, true), DesktopBackend::Portal,
+                   DesktopBackend::Portal, "--backend portal"},
+        ChoiceCase{"PortalAskedForWhereNoneAnswers", Wayland(false, false), DesktopBackend::Portal, std::nullopt,
+                   "none answers on the session bus"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BackendName, ReadsBackWhatItWrites) {

@@ -8,11 +8,12 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = MonotonicTimer::Clock;
 
-// The run loop's timer, stepped through explicit moments: each step either
-// delivers the tick that is due (late by some amount) or re-arms.
+// The run loop's timer, stepped through explicit moments: each step delivers
+// the tick that is due (late by some amount), reports a pause of the tick's
+// handler, ends the handler, or re-arms.
 struct Step {
-    enum { Tick, Arm } kind;
-    Clock::duration at;         // Tick: how late after Due(); Arm: after the last moment
+    enum { Tick, Pause, EndTick, Arm } kind;
+    Clock::duration at;         // Tick: how late after Due(); Pause: its length; Arm: after the last moment
     std::uint32_t interval;     // Arm only
     Clock::duration expectDue;  // the next due time, from the start
 };
@@ -33,12 +34,22 @@ TEST_P(MonotonicTimerCase, FallsDueAsTheRunLoopExpects) {
     Clock::time_point now = start;
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
         const Step& step = c.steps[i];
-        if (step.kind == Step::Tick) {
+        switch (step.kind) {
+        case Step::Tick:
             now = timer.Due() + step.at;
             timer.TakeTick(now);
-        } else {
+            break;
+        case Step::Pause:
+            now += step.at;
+            timer.Paused(step.at);
+            break;
+        case Step::EndTick:
+            timer.EndTick();
+            break;
+        case Step::Arm:
             now += step.at;
             timer.Arm(step.interval, now);
+            break;
         }
         EXPECT_EQ(timer.Due() - start, step.expectDue) << "step " << i;
     }
@@ -50,14 +61,42 @@ INSTANTIATE_TEST_SUITE_P(
         // Ticks late by a little do not push the later ones back.
         TimerCase{"NoDriftBetweenArmings", 30, {{Step::Tick, 700us, 0, 60ms}, {Step::Tick, 3ms, 0, 90ms},
                                                 {Step::Tick, 0ms, 0, 120ms}}},
-        // Re-arming inside a tick counts the new period from that moment.
-        TimerCase{"ReArmRestartsThePeriod", 30, {{Step::Tick, 0ms, 0, 60ms}, {Step::Arm, 10ms, 990, 1030ms},
-                                                 {Step::Tick, 1ms, 0, 2020ms}, {Step::Arm, 5ms, 30, 1066ms}}},
-        // A tick late by several periods is delivered once, in the old phase.
-        TimerCase{"MissedTicksAreDropped", 100, {{Step::Tick, 350ms, 0, 500ms}, {Step::Tick, 0ms, 0, 600ms}}},
+        // A burst's re-arm counts from the tick's due time plus its pauses as
+        // asked: neither the tick's lateness nor the burst's overrun carries on.
+        TimerCase{"ReArmInsideATickKeepsToTheWaits", 30,
+                  {{Step::Tick, 2ms, 0, 60ms}, {Step::Pause, 10ms, 0, 60ms}, {Step::Arm, 1500us, 990, 1030ms},
+                   {Step::EndTick, 0ms, 0, 1030ms}, {Step::Tick, 4ms, 0, 2020ms}, {Step::Pause, 10ms, 0, 2020ms},
+                   {Step::Pause, 50ms, 0, 2020ms}, {Step::Pause, 10ms, 0, 2020ms}, {Step::Arm, 3ms, 920, 2020ms},
+                   {Step::EndTick, 0ms, 0, 2020ms}, {Step::Tick, 0ms, 0, 2940ms}}},
+        // Stop pressed between ticks counts the new period from that moment.
+        TimerCase{"ReArmOutsideATickCountsFromNow", 30,
+                  {{Step::Tick, 1ms, 0, 60ms}, {Step::EndTick, 0ms, 0, 60ms}, {Step::Arm, 5ms, 30, 66ms},
+                   {Step::Pause, 10ms, 0, 66ms}, {Step::Arm, 0ms, 30, 76ms}}},
+        // A handler that ran past the end of the new period starts it afresh.
+        TimerCase{"AHandlerLateByAWholePeriodCountsFromNow", 30,
+                  {{Step::Tick, 0ms, 0, 60ms}, {Step::Pause, 10ms, 0, 60ms}, {Step::Arm, 45ms, 20, 105ms}}},
+        // A tick late by several periods is delivered once, in the old phase,
+        // and stands for the last of the ticks it replaces.
+        TimerCase{"MissedTicksAreDropped", 100,
+                  {{Step::Tick, 350ms, 0, 500ms}, {Step::Arm, 0ms, 70, 470ms}, {Step::EndTick, 0ms, 0, 470ms},
+                   {Step::Tick, 0ms, 0, 540ms}}},
         // A zero interval cannot make ticks fall due all at once.
         TimerCase{"ZeroIntervalIsOneMillisecond", 0, {{Step::Tick, 0ms, 0, 2ms}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Waking from a pause in the ticks: the next one comes at the first time of
+// the period's rhythm after now, not at once.
+TEST(MonotonicTimer, SkipMissedKeepsThePhase) {
+    const Clock::time_point start = Clock::now();
+    MonotonicTimer timer(30);
+    timer.Arm(30, start);
+    timer.SkipMissed(start + 10ms);
+    EXPECT_EQ(timer.Due() - start, 30ms);
+    timer.SkipMissed(start + 100ms);
+    EXPECT_EQ(timer.Due() - start, 120ms);
+    timer.SkipMissed(start + 120ms);
+    EXPECT_EQ(timer.Due() - start, 150ms);
+}
 
 // Arm without a moment counts from the monotonic clock's now.
 TEST(MonotonicTimer, ArmCountsFromNow) {

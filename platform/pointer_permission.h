@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace klikomat {
+
+inline constexpr char kWaitingForPermissionText[] = "Waiting for permission to control the pointer";
+
+// Some desktops let a program control the pointer only once their user has
+// allowed it (the remote-desktop portal asks in a dialog of its own). The
+// window asks at its first Start.
+class PointerPermission {
+public:
+    virtual ~PointerPermission() = default;
+    // True once the user has allowed it, for the rest of the process.
+    virtual bool Granted() const = 0;
+    // Asks without blocking; done runs on the UI thread with nothing when the
+    // user allowed it, else with the message for the user's message box.
+    virtual void Ask(std::function<void(const std::optional<std::string>& refusal)> done) = 0;
+};
+
+}  // namespace klikomat

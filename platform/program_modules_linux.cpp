@@ -1,0 +1,56 @@
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/program_modules.h"
+
+namespace klikomat {
+
+namespace {
+
+// The folder of the running executable, whatever the current folder and argv[0].
+std::string ExecutableFolder() {
+    std::vector<char> path(4096);
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return ".";
+    const std::string executable(path.data(), static_cast<std::size_t>(length));
+    return executable.substr(0, executable.rfind('/'));
+}
+
+// purpose completes "Klikomat: cannot ..." when the module is missing or broken.
+int RunModule(const char* name, const char* entryName, const char* purpose, int argc, char** argv) {
+    const std::string folder = ExecutableFolder();
+    const std::string candidates[] = {folder + "/" + name, folder + "/" KLIKOMAT_INSTALLED_MODULE_DIR "/" + name};
+    for (const std::string& path : candidates) {
+        if (access(path.c_str(), F_OK) != 0) continue;
+        void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+        const char* error = nullptr;
+        if (module == nullptr) {
+            error = dlerror();
+        } else if (auto entry = reinterpret_cast<ModuleEntry>(dlsym(module, entryName))) {
+            return entry(argc, argv);
+        } else {
+            error = dlerror();
+        }
+        std::cerr << "Klikomat: cannot " << purpose << ": " << path << " does not load: " << error << '\n';
+        return 1;
+    }
+    std::cerr << "Klikomat: cannot " << purpose << ": neither " << candidates[0] << " nor " << candidates[1]
+              << " exists.\n";
+    return 1;
+}
+
+}  // namespace
+
+int RunWindowModule(int argc, char** argv) {
+    return RunModule("klikomat-window.so", kWindowModuleEntry, "show the window", argc, argv);
+}
+
+int RunPortalModule(int argc, char** argv) {
+    return RunModule("klikomat-portal.so", kPortalModuleEntry, "reach the remote desktop portal", argc, argv);
+}
+
+}  // namespace klikomat

@@ -1,0 +1,127 @@
+// Klikomat --play on a private headless mutter, through the remote-desktop
+// portal: the user's answer (given by the test) and where the clicks land.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/mutter_desktop.h"
+#include "tests/support/program_file.h"
+#include "tests/support/temp_dir.h"
+
+namespace klikomat {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::MutterDesktop;
+using testing::TempDir;
+using Event = testing::ProgramEvent;
+
+constexpr int kLeftClick = 0;
+constexpr int kLeftDoubleClick = 1;
+constexpr int kRightClick = 2;
+constexpr int kRightDoubleClick = 3;
+constexpr int kMoveOnly = 4;
+
+constexpr char kWaiting[] = "Waiting for permission to control the pointer\n";
+
+std::vector<std::string> Klikomat(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), KLIKOMAT_EXECUTABLE);
+    return arguments;
+}
+
+// A full-screen window of the test desktop that prints what reaches it;
+// limit ends it after that many presses and releases.
+std::unique_ptr<ChildProcess> StartRecorder(const MutterDesktop& desktop, int limit = -1) {
+    std::vector<std::string> arguments = {XDG_CLICK_RECORDER};
+    if (limit >= 0) arguments.insert(arguments.end(), {"--events", std::to_string(limit)});
+    auto recorder = std::make_unique<ChildProcess>(arguments, desktop.Environment());
+    if (!recorder->WaitForOutput("activated\n", 10s)) throw std::runtime_error("the recorder did not start");
+    return recorder;
+}
+
+// The recorder's press and release lines as "press 1 at X,Y".
+std::string Buttons(const std::string& output) {
+    std::string text;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string kind, button, x, y;
+        words >> kind >> button >> x >> y;
+        if (kind == "press" || kind == "release") text += kind + " " + button + " at " + x + "," + y + "\n";
+    }
+    return text;
+}
+
+std::string ExpectedButtons(const std::vector<Event>& events) {
+    std::string text;
+    for (const Event& e : events) {
+        if (e.action == kMoveOnly) continue;
+        const std::string button = (e.action == kLeftClick || e.action == kLeftDoubleClick) ? "1" : "3";
+        const int clicks = (e.action == kLeftDoubleClick || e.action == kRightDoubleClick) ? 2 : 1;
+        const std::string at = " at " + std::to_string(e.x) + "," + std::to_string(e.y) + "\n";
+        for (int i = 0; i < clicks; ++i) text += "press " + button + at + "release " + button + at;
+    }
+    return text;
+}
+
+// Once the user allows it, every action lands with the right button and
+// number of presses on its taught pixel of a native Wayland window, and the
+// move-only event leaves the pointer on its pixel; the player said what it
+// was waiting for.
+TEST(PlayerOnPortal, LandsEveryActionOnItsTaughtPixelOnceAllowed) {
+    const std::vector<Event> events = {
+        {1, 1023, 767, 1, 1, kLeftClick}, {2, 513, 1, 1, 1, kLeftDoubleClick}, {3, 777, 555, 1, 1, kMoveOnly},
+        {4, 0, 0, 1, 1, kRightClick},     {5, 301, 499, 1, 1, kRightDoubleClick},
+    };
+    const std::string expected = ExpectedButtons(events);
+    MutterDesktop desktop;
+    auto recorder = StartRecorder(desktop, static_cast<int>(std::count(expected.begin(), expected.end(), '\n')));
+    TempDir dir;
+    const std::string file = testing::WriteProgramFile(dir, events);
+
+    ChildProcess player(Klikomat({"--play", file, "--ticks", "5"}), desktop.Environment());
+    ASSERT_TRUE(player.WaitForOutput(kWaiting, 20s)) << player.out << player.err;
+    ASSERT_TRUE(recorder->WaitForOutput("deactivated\n", 10s)) << "the portal's question never showed";
+    desktop.GiveConsent();
+
+    ASSERT_EQ(player.Wait(30s), 0) << player.err;
+    ASSERT_TRUE(recorder->Wait(10s).has_value()) << recorder->out;
+    EXPECT_EQ(Buttons(recorder->out), expected);
+    EXPECT_NE(recorder->out.find("motion 777 555\n"), std::string::npos) << recorder->out;
+    std::string statuses = kWaiting;
+    for (const Event& e : events) statuses += "Executing event: " + std::to_string(e.number) + "\n";
+    EXPECT_EQ(player.out, statuses);
+    EXPECT_EQ(player.err, "");
+}
+
+// mutter offers no virtual pointer but the portal: it is chosen. A refusal
+// ends --play with the message and status 1, having clicked nothing.
+TEST(PlayerOnPortal, RefusalEndsThePlayerWithTheMessage) {
+    MutterDesktop desktop;
+    ChildProcess info(Klikomat({"--backend-info"}), desktop.Environment());
+    ASSERT_EQ(info.Wait(20s), 0) << info.err;
+    EXPECT_EQ(info.out.substr(0, info.out.find('\n')), "Backend: portal");
+
+    auto recorder = StartRecorder(desktop);
+    TempDir dir;
+    const std::string file = testing::WriteProgramFile(dir, {{1, 500, 400, 1, 1, kLeftClick}});
+    ChildProcess player(Klikomat({"--play", file}), desktop.Environment());
+    ASSERT_TRUE(player.WaitForOutput(kWaiting, 20s)) << player.out << player.err;
+    ASSERT_TRUE(recorder->WaitForOutput("deactivated\n", 10s)) << "the portal's question never showed";
+    desktop.RefuseConsent();
+
+    EXPECT_EQ(player.Wait(20s), 1);
+    EXPECT_EQ(player.out, kWaiting);
+    EXPECT_EQ(player.err,
+              "Klikomat: the desktop refused Klikomat permission to control the pointer, so nothing was played.\n");
+    recorder->Signal(SIGTERM);
+    recorder->Wait(5s);
+    EXPECT_EQ(Buttons(recorder->out), "");
+}
+
+}  // namespace
+}  // namespace klikomat

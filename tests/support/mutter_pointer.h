@@ -1,0 +1,136 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace klikomat::testing {
+
+// A pointer of mutter's own remote-desktop interface, which asks nobody and
+// reaches even the portal's dialog: the tests answer the portal with it, and
+// move the pointer where they want it seen. Its session ends with the object.
+class MutterPointer {
+public:
+    explicit MutterPointer(const std::string& busAddress) {
+        GError* error = nullptr;
+        m_bus = g_dbus_connection_new_for_address_sync(
+            busAddress.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &error);
+        if (m_bus == nullptr) throw Failure("cannot connect to the bus " + busAddress, error);
+
+        GVariant* reply = Call(kRemoteDesktop, "/org/gnome/Mutter/RemoteDesktop", kRemoteDesktop, "CreateSession",
+                               nullptr, "(o)");
+        const gchar* path = nullptr;
+        g_variant_get(reply, "(&o)", &path);
+        m_session = path;
+        g_variant_unref(reply);
+
+        reply = Call(kRemoteDesktop, m_session.c_str(), "org.freedesktop.DBus.Properties", "Get",
+                     g_variant_new("(ss)", "org.gnome.Mutter.RemoteDesktop.Session", "SessionId"), "(v)");
+        GVariant* id = nullptr;
+        g_variant_get(reply, "(v)", &id);
+        const std::string sessionId = g_variant_get_string(id, nullptr);
+        g_variant_unref(id);
+        g_variant_unref(reply);
+
+        // Absolute motion needs a stream of the monitor.
+        GVariantBuilder options;
+        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&options, "{sv}", "remote-desktop-session-id", g_variant_new_string(sessionId.c_str()));
+        reply = Call(kScreenCast, "/org/gnome/Mutter/ScreenCast", kScreenCast, "CreateSession",
+                     g_variant_new("(a{sv})", &options), "(o)");
+        g_variant_get(reply, "(&o)", &path);
+        const std::string cast = path;
+        g_variant_unref(reply);
+        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+        reply = Call(kScreenCast, cast.c_str(), "org.gnome.Mutter.ScreenCast.Session", "RecordMonitor",
+                     g_variant_new("(sa{sv})", "Meta-0", &options), "(o)");
+        g_variant_get(reply, "(&o)", &path);
+        m_stream = path;
+        g_variant_unref(reply);
+
+        Session("Start", nullptr);
+        Pause(300);
+    }
+
+    ~MutterPointer() {
+        g_dbus_connection_close_sync(m_bus, nullptr, nullptr);
+        g_object_unref(m_bus);
+    }
+    MutterPointer(const MutterPointer&) = delete;
+    MutterPointer& operator=(const MutterPointer&) = delete;
+
+    // Turns on "Allow remote interaction" and presses Share in the portal's
+    // dialog, which must be showing (a full-screen client loses its activated
+    // state when it appears). Places for a 1024 x 768 monitor and the DejaVu
+    // fonts.
+    void GiveConsent() {
+        ClickAt(701, 456);
+        ClickAt(724, 256);
+    }
+
+    // Presses Share leaving "Allow remote interaction" off: the screen is
+    // shared, the pointer is not.
+    void ShareScreenOnly() { ClickAt(724, 256); }
+
+    // Presses Cancel in the portal's dialog. (Esc reaches the dialog only
+    // after a click on it, and a click on its title starts a move that Esc
+    // then cancels instead.)
+    void RefuseConsent() { ClickAt(300, 256); }
+
+    // Puts the pointer on a pixel of the monitor.
+    void MovePointer(int x, int y) {
+        Move(x, y);
+        Pause(100);
+    }
+
+private:
+    static constexpr char kRemoteDesktop[] = "org.gnome.Mutter.RemoteDesktop";
+    static constexpr char kScreenCast[] = "org.gnome.Mutter.ScreenCast";
+
+    static std::runtime_error Failure(const std::string& what, GError* error) {
+        const std::string message = what + ": " + (error != nullptr ? error->message : "unknown error");
+        g_clear_error(&error);
+        return std::runtime_error(message);
+    }
+
+    static void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+    GVariant* Call(const char* name, const char* path, const char* interface, const char* method,
+                   GVariant* parameters, const char* replyType) {
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_sync(m_bus, name, path, interface, method, parameters,
+                                                      replyType != nullptr ? G_VARIANT_TYPE(replyType) : nullptr,
+                                                      G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+        if (reply == nullptr) throw Failure(std::string("mutter ") + method, error);
+        return reply;
+    }
+
+    void Session(const char* method, GVariant* parameters) {
+        g_variant_unref(Call(kRemoteDesktop, m_session.c_str(), "org.gnome.Mutter.RemoteDesktop.Session", method,
+                             parameters, nullptr));
+    }
+
+    void Move(int x, int y) {
+        Session("NotifyPointerMotionAbsolute", g_variant_new("(sdd)", m_stream.c_str(), double(x), double(y)));
+    }
+
+    void ClickAt(int x, int y) {
+        Move(x, y);
+        Pause(200);
+        Session("NotifyPointerButton", g_variant_new("(ib)", 272 /* BTN_LEFT */, TRUE));
+        Session("NotifyPointerButton", g_variant_new("(ib)", 272, FALSE));
+        Pause(400);
+    }
+
+    GDBusConnection* m_bus = nullptr;
+    std::string m_session;
+    std::string m_stream;
+};
+
+}  // namespace klikomat::testing

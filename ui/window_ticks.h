@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "model/event_program.h"
+#include "platform/pointer_tracker.h"
+#include "platform/tick_timer_wx.h"
+#include "ui/paced_input.h"
+
+namespace klikomat {
+
+// Timer 1 of the main window, and the desktop its ticks act on. While no run
+// is in progress a tick only refreshes the position box, so where the pointer
+// can be tracked the ticks stop while it is still and the window sleeps; the
+// pointer's first move brings them back at the next time of their rhythm, so
+// the box changes when and as it always did.
+class WindowTicks {
+public:
+    // tracker: where the pointer is, for this desktop; nullptr where it cannot
+    // be watched, and the ticks then never stop.
+    WindowTicks(const EventProgram& program, MouseInput& desktop, std::unique_ptr<PointerTracker> tracker,
+                std::function<void()> onTick);
+
+    // The desktop for the scheduler: its pauses are timed by these ticks.
+    MouseInput& Input() { return m_input; }
+    // The pointer's tracker, or nullptr.
+    PointerTracker* Tracker() { return m_tracker.get(); }
+    // ArmTimer.
+    void Arm(std::uint32_t milliseconds) { m_timer.Arm(milliseconds); }
+    // A run has started: its first event comes at the next tick.
+    void Wake() { m_timer.Wake(); }
+    // The position is wanted now (Set): one tick at once, outside the rhythm.
+    void Poll();
+
+private:
+    void OnTimer();
+
+    const EventProgram& m_program;
+    std::function<void()> m_onTick;
+    std::unique_ptr<PointerTracker> m_tracker;
+    TickTimer m_timer;
+    PacedInput m_input;
+    bool m_moved = true;  // since the last tick read the position
+};
+
+}  // namespace klikomat
