@@ -10,6 +10,8 @@ namespace klikomat {
 // session through a socket each of them keeps under XDG_RUNTIME_DIR (or a
 // private folder in /tmp without it), named for the session's display and
 // the process. Plain sockets: a desktop's key binding can run it anywhere.
+// On Windows, through named events of the session (a descriptor there is the
+// value of an event's handle).
 class StopRequests {
 public:
     // Starts listening; without a usable folder it listens to nothing.

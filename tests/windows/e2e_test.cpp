@@ -268,6 +268,27 @@ TEST(WindowsEndToEnd, PlayStopsOnTheStopKey) {
     EXPECT_EQ(klikomat.Out(), "Executing event: 1\r\nEvent Execution Stopped\r\n");
 }
 
+// Klikomat --stop, run from anywhere in the session, stops a player's run.
+TEST(WindowsEndToEnd, PlayStopsOnKlikomatStop) {
+    TempDir dir;
+    const std::string program = testing::WriteProgramFile(dir, {{1, 90, 90, 1, 86400, 4}});
+    Win32Process klikomat({BesideThisExecutable("Klikomat.exe"), "--play", program});
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            klikomat.Wait(0ms);
+            return klikomat.Out().find("Executing event: 1") != std::string::npos;
+        },
+        30s));
+    Win32Process stop({BesideThisExecutable("Klikomat.exe"), "--stop"});
+    EXPECT_EQ(stop.Wait(20s), 0) << stop.Err();
+    EXPECT_EQ(klikomat.Wait(10s), 0) << klikomat.Err();
+    EXPECT_EQ(klikomat.Out(), "Executing event: 1\r\nEvent Execution Stopped\r\n");
+
+    Win32Process again({BesideThisExecutable("Klikomat.exe"), "--stop"});
+    EXPECT_EQ(again.Wait(20s), 1);
+    EXPECT_EQ(again.Err(), "Klikomat: no Klikomat is running in this session.\r\n");
+}
+
 TEST(WindowsEndToEnd, WindowTeachesAPositionSavesTheProgramAndRunsIt) {
     TempDir dir;
     ClickTarget target(dir);
@@ -358,6 +379,11 @@ TEST(WindowsEndToEnd, AlwaysOnTopIsAppliedAgainAtEveryEventShown) {
     // ...until the next event is shown.
     EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == window; }, 6s));
     EXPECT_NE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+
+    // Klikomat --stop stops the window's run as Stop does.
+    Win32Process stop({BesideThisExecutable("Klikomat.exe"), "--stop"});
+    EXPECT_EQ(stop.Wait(20s), 0) << stop.Err();
+    EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_STATUS)) == "Event Execution Stopped"; }, 5s));
 
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(klikomat.Wait(20s), 0);
