@@ -75,7 +75,7 @@ struct StopKey::Connection {
     DWORD threadId = 0;
     std::thread thread;
 
-    Connection(unsigned keyCode) : code(keyCode) {
+    explicit Connection(unsigned keyCode) : code(keyCode) {
         pressed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         answered = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         thread = std::thread([this] { Run(); });
