@@ -88,19 +88,26 @@ PortalConnection::PortalConnection() {
         g_main_loop_run(m_loop);
         g_main_context_pop_thread_default(m_context);
     });
-    SubscribeFrom("org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged", "/org/freedesktop/DBus",
-                  kPortalBusName, [this](GVariant* parameters) {
-                      const gchar* newOwner = nullptr;
-                      g_variant_get(parameters, "(&s&s&s)", nullptr, nullptr, &newOwner);
-                      if (newOwner != nullptr && *newOwner != '\0') return;
-                      std::lock_guard lock(m_mutex);
-                      m_portalGone = true;
-                      m_changed.notify_all();
-                  });
+    SubscribeFrom(
+        "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged", "/org/freedesktop/DBus", kPortalBusName,
+        [this](GVariant* parameters) {
+            const gchar* newOwner = nullptr;
+            g_variant_get(parameters, "(&s&s&s)", nullptr, nullptr, &newOwner);
+            if (newOwner != nullptr && *newOwner != '\0') return;
+            std::lock_guard lock(m_mutex);
+            m_portalGone = true;
+            m_changed.notify_all();
+        });
 }
 
 PortalConnection::~PortalConnection() {
     g_signal_handlers_disconnect_by_data(m_bus, this);
+    // The bus may outlive this connection in GDBus's own hands, and with it
+    // the subscriptions and their callbacks: end them while the loop runs.
+    RunOnBusThread([this] {
+        for (unsigned id : m_subscriptions) g_dbus_connection_signal_unsubscribe(m_bus, id);
+        m_subscriptions.clear();
+    });
     g_main_loop_quit(m_loop);
     m_thread.join();
     g_dbus_connection_flush_sync(m_bus, nullptr, nullptr);
@@ -147,6 +154,7 @@ unsigned PortalConnection::SubscribeFrom(const char* sender, const char* interfa
     RunOnBusThread([&] {
         id = g_dbus_connection_signal_subscribe(m_bus, sender, interface, member, path, arg0,
                                                 G_DBUS_SIGNAL_FLAGS_NONE, RunSignal, callback, DeleteCallback);
+        m_subscriptions.push_back(id);
     });
     return id;
 }
@@ -157,7 +165,10 @@ unsigned PortalConnection::Subscribe(const char* interface, const char* member, 
 }
 
 void PortalConnection::Unsubscribe(unsigned id) {
-    RunOnBusThread([&] { g_dbus_connection_signal_unsubscribe(m_bus, id); });
+    RunOnBusThread([&] {
+        g_dbus_connection_signal_unsubscribe(m_bus, id);
+        std::erase(m_subscriptions, id);
+    });
 }
 
 std::string PortalConnection::NewToken() { return "klikomat" + std::to_string(++m_tokens); }

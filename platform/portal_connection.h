@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace klikomat {
 
@@ -92,6 +93,7 @@ private:
     GMainLoop* m_loop = nullptr;
     std::thread m_thread;
     unsigned m_tokens = 0;
+    std::vector<unsigned> m_subscriptions;  // touched on the bus thread only
     // Guards what the bus thread hands to a waiting request.
     std::mutex m_mutex;
     std::condition_variable m_changed;
