@@ -321,7 +321,16 @@ TEST(WindowsEndToEnd, WindowTeachesAPositionSavesTheProgramAndRunsIt) {
     // Start: the first tick clicks the target where it was taught.
     ClickControl(Control(window, IDC_START));
     const std::vector<std::string> expected = {"down left 150 162", "up left"};
-    EXPECT_EQ(OnePerPress(target.WaitForPresses(expected.size())), expected);
+    // Counted once repeated downs are taken as one, so a repeat cannot stand
+    // in for the release.
+    std::vector<std::string> presses;
+    WaitFor(
+        [&] {
+            presses = OnePerPress(target.Presses());
+            return presses.size() >= expected.size();
+        },
+        15s);
+    EXPECT_EQ(presses, expected);
     EXPECT_EQ(TextOf(Control(window, IDC_STATUS)), "Executing event: 1");
 
     // F8 stops the run from wherever the keyboard is.
