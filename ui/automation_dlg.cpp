@@ -332,13 +332,9 @@ void CAutomationDlg::OnCharHook(wxKeyEvent& event) {
 // Runs at every tick that shows the position: the box is written only when the
 // text changes.
 void CAutomationDlg::ShowCursorPosition(const std::string& shown) {
-    // Where a tracker says where the pointer is, the box shows that, and
-    // nothing while it does not know: never a stale position as current.
-    std::string text = shown;
-    if (PointerTracker* tracker = m_ticks.Tracker()) {
-        const std::optional<ScreenPoint> position = tracker->Position();
-        text = position ? FormatDecimal(position->x) + ", " + FormatDecimal(position->y) : std::string();
-    }
+    // Nothing while the pointer's tracker does not know where it is: never a
+    // stale position as current.
+    const std::string text = m_ticks.PositionKnown() ? shown : std::string();
     if (text == m_shownCursorPosition) return;
     m_shownCursorPosition = text;
     Box(IDC_CURRENT_POS)->ChangeValue(wxString::FromUTF8(text));

@@ -26,17 +26,24 @@ public:
         m_desktop.Sleep(milliseconds);
     }
     ScreenPoint GetCursorPos() override {
+        m_positionKnown = true;
         if (m_tracker != nullptr) {
             if (const auto position = m_tracker->Position()) return *position;
+            m_positionKnown = false;
         }
         return m_desktop.GetCursorPos();
     }
+    // Whether the last GetCursorPos came from a tracker that knew the
+    // position, or from the desktop where there is no tracker; false when a
+    // tracker did not know and the desktop's last placed position stood in.
+    bool PositionKnown() const { return m_positionKnown; }
     ScreenSize GetScreenSize() override { return m_desktop.GetScreenSize(); }
 
 private:
     MouseInput& m_desktop;
     MonotonicTimer& m_timer;
     PointerTracker* m_tracker;
+    bool m_positionKnown = true;
 };
 
 }  // namespace klikomat

@@ -25,8 +25,8 @@ public:
 
     // The desktop for the scheduler: its pauses are timed by these ticks.
     MouseInput& Input() { return m_input; }
-    // The pointer's tracker, or nullptr.
-    PointerTracker* Tracker() { return m_tracker.get(); }
+    // Whether the position the last tick read is where the pointer is.
+    bool PositionKnown() const { return m_input.PositionKnown(); }
     // ArmTimer.
     void Arm(std::uint32_t milliseconds) { m_timer.Arm(milliseconds); }
     // A run has started: its first event comes at the next tick.

@@ -47,7 +47,9 @@ TEST_P(ChooseDesktopBackendTest, ThePortalIsAskedWhereItsAnswerCounts) {
     with.remoteDesktopPortal = true;
     const bool answerCounts =
         ChooseDesktopBackend(without, c.requested).backend != ChooseDesktopBackend(with, c.requested).backend;
-    if (answerCounts) EXPECT_TRUE(PortalWouldBeAsked(without, c.requested));
+    if (answerCounts) {
+        EXPECT_TRUE(PortalWouldBeAsked(without, c.requested));
+    }
     // And it is not asked where only X11 or the virtual pointer can be used.
     if (c.requested == DesktopBackend::X11 || c.requested == DesktopBackend::Wlroots || c.facts.virtualPointer) {
         EXPECT_EQ(PortalWouldBeAsked(without, c.requested), c.requested == DesktopBackend::Portal);
