@@ -8,17 +8,13 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/dry_run_traces.h"
 #include "tests/support/temp_dir.h"
 
 namespace klikomat {
 namespace {
 
-struct TraceCase {
-    const char* name;
-    const char* program;  // in tests/data/dry_run, without .klk
-    std::vector<std::string> options;
-    int status;
-};
+using testing::TraceCase;
 
 class DryRunTrace : public ::testing::TestWithParam<TraceCase> {};
 
@@ -35,13 +31,7 @@ TEST_P(DryRunTrace, IsByteIdenticalToTheKeptTrace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, DryRunTrace,
-    ::testing::Values(TraceCase{"every_action", "every_action", {"--ticks", "40"}, 0},
-                      TraceCase{"wrap_from_first", "wrap_from_first", {"--ticks", "25", "--screen", "1920x1080"}, 0},
-                      TraceCase{"odd_values", "odd_values", {"--ticks", "12", "--screen", "800x600"}, 0},
-                      TraceCase{"gives_up", "gives_up", {}, 0},
-                      TraceCase{"nothing_enabled", "nothing_enabled", {}, 1},
-                      TraceCase{"zero_wait", "zero_wait", {}, 1},
-                      TraceCase{"one_pixel_screen", "every_action", {"--ticks", "3", "--screen", "1x1"}, 0}),
+    ::testing::ValuesIn(testing::KeptDryRunTraces()),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

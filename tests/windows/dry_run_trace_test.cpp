@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/dry_run_traces.h"
 #include "tests/support/temp_dir.h"
 #include "tests/windows/win32_process.h"
 
@@ -16,12 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct TraceCase {
-    const char* name;
-    const char* program;  // in tests/data/dry_run, without .klk
-    std::vector<std::string> options;
-    int status;
-};
+using testing::TraceCase;
 
 std::string WithoutCarriageReturns(std::string text) {
     std::erase(text, '\r');
@@ -47,13 +43,7 @@ TEST_P(DryRunTrace, IsTheKeptTraceWithWindowsLineEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, DryRunTrace,
-    ::testing::Values(TraceCase{"every_action", "every_action", {"--ticks", "40"}, 0},
-                      TraceCase{"wrap_from_first", "wrap_from_first", {"--ticks", "25", "--screen", "1920x1080"}, 0},
-                      TraceCase{"odd_values", "odd_values", {"--ticks", "12", "--screen", "800x600"}, 0},
-                      TraceCase{"gives_up", "gives_up", {}, 0},
-                      TraceCase{"nothing_enabled", "nothing_enabled", {}, 1},
-                      TraceCase{"zero_wait", "zero_wait", {}, 1},
-                      TraceCase{"one_pixel_screen", "every_action", {"--ticks", "3", "--screen", "1x1"}, 0}),
+    ::testing::ValuesIn(testing::KeptDryRunTraces()),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
