@@ -20,27 +20,6 @@ std::string Environment(const char* name) {
 
 }  // namespace
 
-std::optional<DesktopBackend> ParseBackendName(const std::string& name) {
-    if (name == "x11") return DesktopBackend::X11;
-    if (name == "wlroots") return DesktopBackend::Wlroots;
-    if (name == "portal") return DesktopBackend::Portal;
-    return std::nullopt;
-}
-
-const char* BackendName(DesktopBackend backend) {
-    switch (backend) {
-    case DesktopBackend::X11:
-        return "x11";
-    case DesktopBackend::Wlroots:
-        return "wlroots";
-    case DesktopBackend::Portal:
-        return "portal";
-    case DesktopBackend::Win32:
-        return "win32";
-    }
-    return "?";
-}
-
 SessionFacts ProbeDisplays(std::optional<DesktopBackend> requested) {
     SessionFacts facts;
     facts.waylandDisplay = Environment("WAYLAND_DISPLAY");

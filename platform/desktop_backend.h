@@ -23,7 +23,8 @@ enum class DesktopBackend {
     Win32,    // SendInput on a Windows desktop
 };
 
-// "x11", "wlroots", "portal"; nothing for any other name.
+// "x11", "wlroots", "portal", "win32"; nothing for any other name. Which of
+// them a system can use is the chooser's to say.
 std::optional<DesktopBackend> ParseBackendName(const std::string& name);
 const char* BackendName(DesktopBackend backend);
 

@@ -4,6 +4,7 @@
 
 # The desktop's pointer, buttons and screen, and the one backend there is.
 add_library(klikomat_platform_input STATIC
+  desktop_backend_names.cpp
   desktop_backend_win32.cpp
   desktop_input_win32.cpp
 )

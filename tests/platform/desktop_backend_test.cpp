@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BackendName, ReadsBackWhatItWrites) {
-    for (DesktopBackend backend : {DesktopBackend::X11, DesktopBackend::Wlroots, DesktopBackend::Portal}) {
+    for (DesktopBackend backend :
+         {DesktopBackend::X11, DesktopBackend::Wlroots, DesktopBackend::Portal, DesktopBackend::Win32}) {
         EXPECT_EQ(ParseBackendName(BackendName(backend)), backend);
     }
     EXPECT_EQ(ParseBackendName("X11"), std::nullopt);
