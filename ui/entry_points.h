@@ -8,21 +8,27 @@
 
 namespace klikomat {
 
+// The session's displays as the backend choice for line sees them, when that
+// choice needs no answer from the remote desktop portal; nothing when it does
+// (a Wayland compositor without the virtual pointer, or --backend portal).
+// Asks only the compositor.
+std::optional<SessionFacts> FactsWithoutThePortal(const CommandLine& line);
+
+// The commands below choose the backend from `known` when given (facts
+// already probed, as FactsWithoutThePortal gives them), else probe the session.
+
 // --play: plays the program on the real display until it stops, the tick
 // count is reached or a signal arrives.
-int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, const SessionFacts* known = nullptr);
 
 // The backend for the window or the player: --backend when given, otherwise
 // what the session offers. Nothing, after saying why on err, when none can work.
-std::optional<DesktopBackend> ChooseBackend(const CommandLine& line, std::ostream& err);
-
-// Whether choosing the backend for line needs the remote desktop portal's
-// answer: the session is a Wayland one whose compositor offers no virtual
-// pointer, or --backend portal was given. Asks only the compositor.
-bool NeedsThePortal(const CommandLine& line);
+std::optional<DesktopBackend> ChooseBackend(const CommandLine& line, std::ostream& err,
+                                            const SessionFacts* known = nullptr);
 
 // --backend-info: prints the backend this session gets, and why.
-int RunBackendInfo(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunBackendInfo(const CommandLine& line, std::ostream& out, std::ostream& err,
+                   const SessionFacts* known = nullptr);
 
 // --stop: stops the run of every Klikomat of this user and session; 0 when a
 // run was stopped.

@@ -52,11 +52,11 @@ private:
 
 }  // namespace
 
-int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err) {
+int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, const SessionFacts* known) {
     EventProgram& program = TheEventProgram();
     if (!LoadIntoResetProgram(line.file, program, err)) return kExitFailure;
 
-    const std::optional<DesktopBackend> backend = ChooseBackend(line, err);
+    const std::optional<DesktopBackend> backend = ChooseBackend(line, err, known);
     if (!backend) return kExitFailure;
     std::unique_ptr<DesktopInput> desktop;
     try {
