@@ -97,8 +97,8 @@ private:
     int m_openMenus = 0;
     bool m_raiseAfterTick = false;
     DesktopBackend m_backend;
-    StopKey m_stopKey;
-    DescriptorWatch m_stopKeyWatch;
+    std::unique_ptr<StopKey> m_stopKey;  // nullptr where the backend has none
+    std::unique_ptr<DescriptorWatch> m_stopKeyWatch;
     KeyPressHook m_stopKeyInMenus;
     // Why the run in progress has no stop key; empty when it has one.
     std::string m_stopKeyProblem;
