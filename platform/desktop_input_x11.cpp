@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/desktop_input.h"
+#include "platform/pointer_query_x11.h"
 #include "playback/mouse_action.h"
 
 namespace klikomat {
@@ -65,17 +66,7 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
 
-    ScreenPoint GetCursorPos() override {
-        Window root = 0;
-        Window child = 0;
-        int rootX = 0;
-        int rootY = 0;
-        int windowX = 0;
-        int windowY = 0;
-        unsigned mask = 0;
-        XQueryPointer(m_display, m_root, &root, &child, &rootX, &rootY, &windowX, &windowY, &mask);
-        return {rootX, rootY};
-    }
+    ScreenPoint GetCursorPos() override { return QueryPointer(m_display, m_root).position; }
 
     ScreenSize GetScreenSize() override {
         return {DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen)};
@@ -123,14 +114,7 @@ int OnDisplayLost(Display*) {
 // XTest device until someone lets go of it. The server ignores a release of a
 // button that device does not hold, so one held on the real mouse stays held.
 void ReleaseButtonsLeftHeld(Display* display) {
-    Window root = 0;
-    Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int windowX = 0;
-    int windowY = 0;
-    unsigned mask = 0;
-    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask);
+    const unsigned mask = QueryPointer(display, DefaultRootWindow(display)).mask;
     for (unsigned button = 1; button <= 5; ++button) {
         if (mask & (Button1Mask << (button - 1))) XTestFakeButtonEvent(display, button, False, CurrentTime);
     }

@@ -2,6 +2,7 @@
 #include <X11/extensions/XInput2.h>
 #include <glib-unix.h>
 
+#include "platform/pointer_query_x11.h"
 #include "platform/pointer_tracker.h"
 
 namespace klikomat {
@@ -28,21 +29,13 @@ public:
     }
 
     std::optional<ScreenPoint> Position() override {
-        Window root = 0;
-        Window child = 0;
-        int rootX = 0;
-        int rootY = 0;
-        int windowX = 0;
-        int windowY = 0;
-        unsigned mask = 0;
-        XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rootX, &rootY, &windowX, &windowY,
-                      &mask);
+        const ScreenPoint position = QueryPointer(m_display, DefaultRootWindow(m_display)).position;
         // Reading the reply can take motion that came after it into Xlib's
         // queue, where the socket no longer shows it: look at the queue soon.
         if (m_queuedWatch == 0 && XEventsQueued(m_display, QueuedAlready) > 0) {
             m_queuedWatch = g_idle_add(&OnQueued, this);
         }
-        return ScreenPoint{rootX, rootY};
+        return position;
     }
 
 private:
