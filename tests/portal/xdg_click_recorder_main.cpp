@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,8 +48,11 @@ long long NowUs() {
         .count();
 }
 
-void Line(const char* format, auto... values) {
-    std::printf(format, values...);
+__attribute__((format(printf, 1, 2))) void Line(const char* format, ...) {
+    va_list values;
+    va_start(values, format);
+    std::vprintf(format, values);
+    va_end(values);
     std::fflush(stdout);
 }
 
@@ -133,7 +137,7 @@ const xdg_toplevel_listener kToplevelListener = {
                 r.bufferWidth = width;
                 r.bufferHeight = height;
             }
-            if (r.ready && activated != r.activated) Line(activated ? "activated\n" : "deactivated\n");
+            if (r.ready && activated != r.activated) Line("%s\n", activated ? "activated" : "deactivated");
             r.activated = activated;
         },
     .close = [](void*, xdg_toplevel*) {},
