@@ -17,9 +17,10 @@ public:
 
 private:
     std::function<void()> m_onReady;
-    unsigned m_source = 0;
-    // Windows: the system's wait, and what its callbacks share with the UI thread.
-    void* m_wait = nullptr;
+    // GLib: the event source. Windows: the system's wait, and what its
+    // callbacks share with the UI thread. Each system leaves the other's unused.
+    [[maybe_unused]] unsigned m_source = 0;
+    [[maybe_unused]] void* m_wait = nullptr;
     std::shared_ptr<void> m_watched;
 };
 

@@ -78,8 +78,8 @@ void OnParamChanged(void* data, std::uint32_t id, const spa_pod* param) {
     reader->video = {static_cast<std::int32_t>(info.size.width), static_cast<std::int32_t>(info.size.height)};
 
     std::uint8_t buffer[256];
-    spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
-    const spa_pod* params[] = {static_cast<const spa_pod*>(spa_pod_builder_add_object(
+    spa_pod_builder builder = __extension__ SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
+    const spa_pod* params[] = {static_cast<const spa_pod*>(__extension__ spa_pod_builder_add_object(
         &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor),
         SPA_PARAM_META_size,
         SPA_POD_CHOICE_RANGE_Int(CursorMetaSize(384), CursorMetaSize(1), CursorMetaSize(1024))))};
@@ -176,14 +176,14 @@ void PortalPointerTracker::Connect() {
         pw_stream_add_listener(reader->stream, &reader->listener, &kCastEvents, reader.get());
 
         std::uint8_t buffer[1024];
-        spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
+        spa_pod_builder builder = __extension__ SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
         spa_rectangle size{320, 240};
         spa_rectangle minSize{1, 1};
         spa_rectangle maxSize{16384, 16384};
         spa_fraction rate{30, 1};
         spa_fraction minRate{0, 1};
         spa_fraction maxRate{1000, 1};
-        const spa_pod* params[] = {static_cast<const spa_pod*>(spa_pod_builder_add_object(
+        const spa_pod* params[] = {static_cast<const spa_pod*>(__extension__ spa_pod_builder_add_object(
             &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
             SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
             SPA_FORMAT_VIDEO_format,
