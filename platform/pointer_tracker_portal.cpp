@@ -1,11 +1,11 @@
 #include <glib.h>
-#include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
 
-#include <mutex>
+#include <atomic>
 
+#include "platform/pipewire_library.h"
 #include "platform/portal_session.h"
 
 namespace klikomat {
@@ -28,6 +28,7 @@ struct MoveNotice {
 // One monitor's cast, read for its cursor metadata alone.
 struct CastReader {
     class PortalPointerTracker* tracker = nullptr;
+    const PipeWireLibrary* pw = nullptr;
     std::size_t index = 0;
     pw_stream* stream = nullptr;
     spa_hook listener{};
@@ -62,6 +63,7 @@ private:
     std::shared_ptr<PortalSession> m_session;
     std::shared_ptr<MoveNotice> m_notice;
     bool m_connected = false;
+    const PipeWireLibrary* m_pw = nullptr;
     pw_thread_loop* m_loop = nullptr;
     pw_context* m_context = nullptr;
     pw_core* m_core = nullptr;
@@ -83,15 +85,15 @@ void OnParamChanged(void* data, std::uint32_t id, const spa_pod* param) {
         &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor),
         SPA_PARAM_META_size,
         SPA_POD_CHOICE_RANGE_Int(CursorMetaSize(384), CursorMetaSize(1), CursorMetaSize(1024))))};
-    pw_stream_update_params(reader->stream, params, 1);
+    reader->pw->streamUpdateParams(reader->stream, params, 1);
 }
 
 void OnProcess(void* data) {
     auto* reader = static_cast<CastReader*>(data);
     // Only the newest buffer matters; older ones go straight back.
     pw_buffer* newest = nullptr;
-    while (pw_buffer* next = pw_stream_dequeue_buffer(reader->stream)) {
-        if (newest != nullptr) pw_stream_queue_buffer(reader->stream, newest);
+    while (pw_buffer* next = reader->pw->streamDequeueBuffer(reader->stream)) {
+        if (newest != nullptr) reader->pw->streamQueueBuffer(reader->stream, newest);
         newest = next;
     }
     if (newest == nullptr) return;
@@ -104,7 +106,7 @@ void OnProcess(void* data) {
                             pixel.y < reader->video.height;
         reader->tracker->Seen(*reader, inside ? std::optional(pixel) : std::nullopt);
     }
-    pw_stream_queue_buffer(reader->stream, newest);
+    reader->pw->streamQueueBuffer(reader->stream, newest);
 }
 
 const pw_stream_events kCastEvents = [] {
@@ -151,29 +153,32 @@ void PortalPointerTracker::Connect() {
     if (m_connected) return;
     m_connected = true;
     if (!m_session->CursorMetadata()) return;
+    // Without PipeWire the box stays empty, as it does before a session.
+    const PipeWireLibrary* pw = LoadPipeWire();
+    if (pw == nullptr) return;
     const int fd = m_session->OpenPipeWireRemote();
     if (fd < 0) return;
 
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { pw_init(nullptr, nullptr); });
+    m_pw = pw;
     SignalsBlockedHere blocked;  // for the loop's thread
-    m_loop = pw_thread_loop_new("klikomat-pointer", nullptr);
-    pw_thread_loop_lock(m_loop);
-    m_context = pw_context_new(pw_thread_loop_get_loop(m_loop), nullptr, 0);
-    m_core = m_context != nullptr ? pw_context_connect_fd(m_context, fd, nullptr, 0) : nullptr;
+    m_loop = pw->threadLoopNew("klikomat-pointer", nullptr);
+    pw->threadLoopLock(m_loop);
+    m_context = pw->contextNew(pw->threadLoopGetLoop(m_loop), nullptr, 0);
+    m_core = m_context != nullptr ? pw->contextConnectFd(m_context, fd, nullptr, 0) : nullptr;
     if (m_core == nullptr) {
-        pw_thread_loop_unlock(m_loop);
+        pw->threadLoopUnlock(m_loop);
         return;
     }
     for (std::size_t i = 0; i < m_session->Streams().size(); ++i) {
         auto reader = std::make_unique<CastReader>();
         reader->tracker = this;
+        reader->pw = pw;
         reader->index = i;
-        reader->stream = pw_stream_new(m_core, "klikomat-pointer",
-                                       pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
+        reader->stream = pw->streamNew(m_core, "klikomat-pointer",
+                                       pw->propertiesNew(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
                                                          PW_KEY_MEDIA_ROLE, "Screen", nullptr));
         if (reader->stream == nullptr) continue;
-        pw_stream_add_listener(reader->stream, &reader->listener, &kCastEvents, reader.get());
+        pw->streamAddListener(reader->stream, &reader->listener, &kCastEvents, reader.get());
 
         std::uint8_t buffer[1024];
         spa_pod_builder builder = __extension__ SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
@@ -191,23 +196,23 @@ void PortalPointerTracker::Connect() {
                                    SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA),
             SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&size, &minSize, &maxSize),
             SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&rate, &minRate, &maxRate)))};
-        pw_stream_connect(reader->stream, PW_DIRECTION_INPUT, m_session->Streams()[i].node,
+        pw->streamConnect(reader->stream, PW_DIRECTION_INPUT, m_session->Streams()[i].node,
                           static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS),
                           params, 1);
         m_readers.push_back(std::move(reader));
     }
-    pw_thread_loop_unlock(m_loop);
-    pw_thread_loop_start(m_loop);
+    pw->threadLoopUnlock(m_loop);
+    pw->threadLoopStart(m_loop);
 }
 
 PortalPointerTracker::~PortalPointerTracker() {
     m_notice->onMoved = nullptr;
     if (m_loop == nullptr) return;
-    pw_thread_loop_stop(m_loop);
-    for (auto& reader : m_readers) pw_stream_destroy(reader->stream);
-    if (m_core != nullptr) pw_core_disconnect(m_core);
-    if (m_context != nullptr) pw_context_destroy(m_context);
-    pw_thread_loop_destroy(m_loop);
+    m_pw->threadLoopStop(m_loop);
+    for (auto& reader : m_readers) m_pw->streamDestroy(reader->stream);
+    if (m_core != nullptr) m_pw->coreDisconnect(m_core);
+    if (m_context != nullptr) m_pw->contextDestroy(m_context);
+    m_pw->threadLoopDestroy(m_loop);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <X11/extensions/XTest.h>
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,6 +146,16 @@ TEST_F(WindowProcess, StartingLetsGoOfAButtonLeftHeld) {
     Start({});
     m_recorder->Sync();
     EXPECT_EQ(m_recorder->HeldButtons(), 0u);
+}
+
+// PipeWire serves only the remote-desktop portal's casts; on X11 the window
+// neither loads it nor pays for its pages.
+TEST_F(WindowProcess, OnX11MapsNoPipeWire) {
+    Start();
+    std::ifstream maps("/proc/" + std::to_string(m_klikomat->pid()) + "/maps");
+    std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_NE(mapped.find("libgtk-3"), std::string::npos);
+    EXPECT_EQ(mapped.find("libpipewire"), std::string::npos);
 }
 
 class WindowLosingTheDisplay : public WindowProcess, public ::testing::WithParamInterface<bool> {};

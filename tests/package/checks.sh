@@ -154,6 +154,9 @@ deb)
   for library in libc6 libwxgtk3.2 libgtk-3-0 libx11-6 libxtst6; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
   done
+  # Loaded only on the portal's desktops, so dpkg-shlibdeps cannot see it.
+  recommends=$(dpkg-deb -f "$deb" Recommends)
+  grep -q libpipewire-0.3-0 <<<"$recommends" || fail "Recommends lacks libpipewire-0.3-0: $recommends"
   ;;
 
 lintian)
