@@ -49,6 +49,10 @@ int RunWindowModule(int argc, char** argv) {
     return RunModule("klikomat-window.so", kWindowModuleEntry, "show the window", argc, argv);
 }
 
+int RunPlayerModule(int argc, char** argv) {
+    return RunModule("klikomat-player.so", kPlayerModuleEntry, "reach the desktop", argc, argv);
+}
+
 int RunPortalModule(int argc, char** argv) {
     return RunModule("klikomat-portal.so", kPortalModuleEntry, "reach the remote desktop portal", argc, argv);
 }

@@ -2,15 +2,20 @@
 
 #include "platform/program_modules.h"
 
-// The window's entry, linked into the executable itself.
+// The entries of the window and the player, linked into the executable itself.
 extern "C" int KlikomatWindowMain(int argc, char** argv);
+extern "C" int KlikomatPlayerMain(int argc, char** argv);
 
 namespace klikomat {
 
-// Klikomat.exe is one static executable: the window is part of it, and there
-// is no remote-desktop portal to load.
+// Klikomat.exe is one static executable: the window and the player are part
+// of it, and there is no remote-desktop portal to load.
 int RunWindowModule(int argc, char** argv) {
     return KlikomatWindowMain(argc, argv);
+}
+
+int RunPlayerModule(int argc, char** argv) {
+    return KlikomatPlayerMain(argc, argv);
 }
 
 int RunPortalModule(int, char**) {

@@ -60,12 +60,6 @@ bool HasStopKey(DesktopBackend backend) {
     return backend == DesktopBackend::X11;
 }
 
-bool IsStopKeyName(const std::string& name) {
-    // The name goes to the library as a C string: one with a NUL inside would
-    // be taken for its first part.
-    return name.find('\0') == std::string::npos && XStringToKeysym(name.c_str()) != NoSymbol;
-}
-
 StopKey::StopKey(std::string name) : m_name(std::move(name)) {
     m_symbol = IsStopKeyName(m_name) ? XStringToKeysym(m_name.c_str()) : NoSymbol;
     Display* display = XOpenDisplay(nullptr);

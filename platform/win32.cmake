@@ -22,6 +22,7 @@ add_library(klikomat_platform_stop_key STATIC
   stop_key_win32.cpp
 )
 target_link_libraries(klikomat_platform_stop_key PUBLIC klikomat_options)
+add_library(klikomat_platform_stop_key_name ALIAS klikomat_platform_stop_key)
 
 # The player's clock: a monotonic timer and the console's stop events.
 add_library(klikomat_platform_clock STATIC

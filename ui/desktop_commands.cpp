@@ -1,4 +1,3 @@
-#include "platform/stop_requests.h"
 #include "ui/entry_points.h"
 #include "ui/headless_commands.h"
 
@@ -38,20 +37,6 @@ int RunBackendInfo(const CommandLine& line, std::ostream& out, std::ostream& err
     }
     out << "Backend: " << BackendName(*choice.backend) << "\nWhy: " << choice.reason << '\n';
     return kExitOk;
-}
-
-int RunStop(std::ostream&, std::ostream& err) {
-    switch (SendStopRequest()) {
-    case StopOutcome::Stopped:
-        return kExitOk;
-    case StopOutcome::NothingRunning:
-        err << "Klikomat: no run was in progress in the Klikomat of this session.\n";
-        return kExitFailure;
-    case StopOutcome::NoKlikomat:
-        break;
-    }
-    err << "Klikomat: no Klikomat is running in this session.\n";
-    return kExitFailure;
 }
 
 }  // namespace klikomat

@@ -30,10 +30,6 @@ std::optional<DesktopBackend> ChooseBackend(const CommandLine& line, std::ostrea
 int RunBackendInfo(const CommandLine& line, std::ostream& out, std::ostream& err,
                    const SessionFacts* known = nullptr);
 
-// --stop: stops the run of every Klikomat of this user and session; 0 when a
-// run was stopped.
-int RunStop(std::ostream& out, std::ostream& err);
-
 // The main window, with line.file loaded when one was given.
 int RunWindow(int argc, char** argv, const CommandLine& line);
 

@@ -5,6 +5,7 @@
 #include "model/configuration_file.h"
 #include "model/decimal_text.h"
 #include "platform/configuration_store.h"
+#include "platform/stop_requests.h"
 #include "playback/mouse_action.h"
 #include "playback/run_scheduler.h"
 
@@ -122,6 +123,20 @@ int RunDryRun(const std::string& file, long ticks, ScreenSize screen, std::ostre
     if (!scheduler.StartRun()) return kExitFailure;
     desktop.DeliverTicks(scheduler, ticks);
     return kExitOk;
+}
+
+int RunStop(std::ostream& err) {
+    switch (SendStopRequest()) {
+    case StopOutcome::Stopped:
+        return kExitOk;
+    case StopOutcome::NothingRunning:
+        err << "Klikomat: no run was in progress in the Klikomat of this session.\n";
+        return kExitFailure;
+    case StopOutcome::NoKlikomat:
+        break;
+    }
+    err << "Klikomat: no Klikomat is running in this session.\n";
+    return kExitFailure;
 }
 
 }  // namespace klikomat

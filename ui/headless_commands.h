@@ -24,4 +24,8 @@ int RunDump(const std::string& file, std::ostream& out, std::ostream& err);
 // millisecond clock, printing every operation of the run as "T OP ARGS".
 int RunDryRun(const std::string& file, long ticks, ScreenSize screen, std::ostream& out, std::ostream& err);
 
+// --stop: stops the run of every Klikomat of this user and session; 0 when a
+// run was stopped.
+int RunStop(std::ostream& err);
+
 }  // namespace klikomat

@@ -4,7 +4,6 @@
 
 #include "platform/program_modules.h"
 #include "ui/command_line.h"
-#include "ui/entry_points.h"
 #include "ui/headless_commands.h"
 
 int main(int argc, char** argv) {
@@ -31,18 +30,10 @@ int main(int argc, char** argv) {
     case CommandLine::Mode::DryRun:
         return klikomat::RunDryRun(line.file, line.ticks.value_or(20), line.screen, std::cout, std::cerr);
     case CommandLine::Mode::Play:
-    case CommandLine::Mode::BackendInfo: {
-        // A session that needs the remote desktop portal is the portal
-        // module's; any other is chosen from what was probed here.
-        const std::optional<klikomat::SessionFacts> facts = klikomat::FactsWithoutThePortal(line);
-        if (!facts) return klikomat::RunPortalModule(argc, argv);
-        if (line.mode == CommandLine::Mode::BackendInfo) {
-            return klikomat::RunBackendInfo(line, std::cout, std::cerr, &*facts);
-        }
-        return klikomat::RunPlayer(line, std::cout, std::cerr, &*facts);
-    }
+    case CommandLine::Mode::BackendInfo:
+        return klikomat::RunPlayerModule(argc, argv);
     case CommandLine::Mode::Stop:
-        return klikomat::RunStop(std::cout, std::cerr);
+        return klikomat::RunStop(std::cerr);
     case CommandLine::Mode::Window:
         break;
     }

@@ -64,6 +64,28 @@ TEST(ToolkitFree, HeadlessModesLoadNoToolkitLibrary) {
     }
 }
 
+// The modes that never reach a display load no X11 or Wayland library either:
+// the C library is all they load. The player's modes load the player module.
+TEST(ToolkitFree, DisplaylessModesLoadTheCLibraryAlone) {
+    testing::TempDir dir;
+    const std::string program = testing::WriteProgramFile(dir, {{1, 10, 10, 1, 1, 0}});
+    const std::vector<std::vector<std::string>> modes = {
+        {"--version"}, {"--help"}, {"--dump", program}, {"--dry-run", program, "--ticks", "5"}, {"--stop"},
+        {"--frobnicate"},
+    };
+    for (const auto& mode : modes) {
+        EXPECT_EQ(LoadedLibraries(mode), std::vector<std::string>{"libc.so.6"}) << mode[0];
+    }
+    const std::vector<std::vector<std::string>> playerModes = {{"--play", program, "--ticks", "1"},
+                                                               {"--backend-info"}};
+    for (const auto& mode : playerModes) {
+        std::string loaded;
+        for (const auto& library : LoadedLibraries(mode)) loaded += library + ' ';
+        EXPECT_NE(loaded.find("klikomat-player.so"), std::string::npos) << mode[0] << ": " << loaded;
+        EXPECT_NE(loaded.find("libX11"), std::string::npos) << mode[0] << ": " << loaded;
+    }
+}
+
 // The check above can see a library that is loaded late: the window's.
 TEST(ToolkitFree, TheWindowLoadsItsToolkitWhenAsked) {
     EXPECT_NE(Toolkit(LoadedLibraries({})), "");

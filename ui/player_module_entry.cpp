@@ -1,0 +1,38 @@
+// The entry of the player module, which the command-line front end loads to
+// play a program on the desktop or to tell which backend this session gets:
+// the modes that need the display libraries.
+#include <iostream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/program_modules.h"
+#include "ui/command_line.h"
+#include "ui/entry_points.h"
+#include "ui/headless_commands.h"
+
+extern "C" __attribute__((visibility("default"))) int KlikomatPlayerMain(int argc, char** argv) {
+    static_assert(std::is_same_v<decltype(&KlikomatPlayerMain), klikomat::ModuleEntry>);
+    using klikomat::CommandLine;
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    CommandLine line;
+    try {
+        // The front end has already refused a bad command line.
+        line = klikomat::ParseCommandLine(arguments);
+    } catch (const klikomat::UsageError& error) {
+        std::cerr << "Klikomat: " << error.reason << '\n';
+        return klikomat::kExitUsage;
+    }
+    if (line.mode != CommandLine::Mode::Play && line.mode != CommandLine::Mode::BackendInfo) {
+        std::cerr << "Klikomat: the player module plays and tells the backend only.\n";
+        return klikomat::kExitUsage;
+    }
+    // A session that needs the remote desktop portal is the portal module's;
+    // any other is chosen from what was probed here.
+    const std::optional<klikomat::SessionFacts> facts = klikomat::FactsWithoutThePortal(line);
+    if (!facts) return klikomat::RunPortalModule(argc, argv);
+    if (line.mode == CommandLine::Mode::BackendInfo) {
+        return klikomat::RunBackendInfo(line, std::cout, std::cerr, &*facts);
+    }
+    return klikomat::RunPlayer(line, std::cout, std::cerr, &*facts);
+}
