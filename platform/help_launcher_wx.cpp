@@ -32,11 +32,11 @@ private:
 
 // The page beside the executable (a build tree), else the installed one: the
 // installation prefix is the executable's parent (bin/Klikomat) or the
-// parent's parent (libexec/klikomat/...). Empty when there is none.
+// parent's parent (libexec/klikomat/klikomat-window). Empty when there is none.
 wxString FindHelpPage() {
     const wxFileName executable(wxStandardPaths::Get().GetExecutablePath());
     wxFileName beside(executable);
-    beside.SetExt("html");
+    beside.SetFullName("Klikomat.html");
     if (beside.FileExists()) return beside.GetFullPath();
 
     const wxFileName installed(wxString::FromUTF8(KLIKOMAT_INSTALLED_HELP_PAGE));

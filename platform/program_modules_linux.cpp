@@ -1,6 +1,8 @@
 #include <dlfcn.h>
+#include <errno.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -45,8 +47,23 @@ int RunModule(const char* name, const char* entryName, const char* purpose, int 
 
 }  // namespace
 
-int RunWindowModule(int argc, char** argv) {
-    return RunModule("klikomat-window.so", kWindowModuleEntry, "show the window", argc, argv);
+// A program of its own rather than a module, so the window starts as any
+// program of the toolkit does: nothing of this executable stays mapped, and
+// the toolkit's libraries are loaded by the system's loader, not dlopen.
+int StartWindowProgram(int, char** argv) {
+    const std::string folder = ExecutableFolder();
+    const std::string candidates[] = {folder + "/klikomat-window",
+                                      folder + "/" KLIKOMAT_INSTALLED_WINDOW_DIR "/klikomat-window"};
+    for (const std::string& path : candidates) {
+        if (access(path.c_str(), F_OK) != 0) continue;
+        execv(path.c_str(), argv);
+        std::cerr << "Klikomat: cannot show the window: " << path << " does not start: " << std::strerror(errno)
+                  << '\n';
+        return 1;
+    }
+    std::cerr << "Klikomat: cannot show the window: neither " << candidates[0] << " nor " << candidates[1]
+              << " exists.\n";
+    return 1;
 }
 
 int RunPlayerModule(int argc, char** argv) {

@@ -10,7 +10,7 @@ namespace klikomat {
 
 // Klikomat.exe is one static executable: the window and the player are part
 // of it, and there is no remote-desktop portal to load.
-int RunWindowModule(int argc, char** argv) {
+int StartWindowProgram(int argc, char** argv) {
     return KlikomatWindowMain(argc, argv);
 }
 

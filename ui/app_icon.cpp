@@ -29,7 +29,9 @@ wxIcon AppIcon32() {
 
 wxIconBundle AppIcons() {
     wxIconBundle icons;
-    for (const EmbeddedFile& file : AppIconImages()) icons.AddIcon(IconFromPng(file));
+    for (const EmbeddedFile& file : AppIconImages()) {
+        if (file.key <= kLargestWindowIcon) icons.AddIcon(IconFromPng(file));
+    }
     return icons;
 }
 

@@ -37,5 +37,5 @@ int main(int argc, char** argv) {
     case CommandLine::Mode::Window:
         break;
     }
-    return klikomat::RunWindowModule(argc, argv);
+    return klikomat::StartWindowProgram(argc, argv);
 }

@@ -104,8 +104,8 @@ TEST(ToolkitFree, TheExecutableAloneRunsTheCommandLineModes) {
 
     testing::ChildProcess window({alone});
     EXPECT_EQ(window.Wait(std::chrono::seconds(30)), 1);
-    EXPECT_EQ(window.err, "Klikomat: cannot show the window: neither " + dir.File("klikomat-window.so") + " nor " +
-                              dir.File(KLIKOMAT_INSTALLED_MODULE_DIR "/klikomat-window.so") + " exists.\n");
+    EXPECT_EQ(window.err, "Klikomat: cannot show the window: neither " + dir.File("klikomat-window") + " nor " +
+                              dir.File(KLIKOMAT_INSTALLED_WINDOW_DIR "/klikomat-window") + " exists.\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The entry of the window module, which the command-line front end loads
-// only to show the window.
+// The entry of the window's program: on Linux the program klikomat-window,
+// which the command-line front end runs in its place to show the window; on
+// Windows a part of Klikomat.exe.
 #include <iostream>
 #include <string>
 #include <type_traits>
