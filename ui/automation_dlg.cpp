@@ -55,16 +55,11 @@ CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input, const W
       m_scheduler(program, *this, m_ticks.Input()),
       m_hIcon(AppIcon32()),
       m_backend(desktop.backend),
+      m_stopKeyName(stopKeyName),
       // An open menu holds the keyboard: the stop key then comes to it, not to the grab.
       m_stopKeyInMenus([this](unsigned long symbol) {
           if (m_program.stopped == 0 && m_stopKey && m_stopKey->IsKeySymbol(symbol)) OnStop();
       }) {
-    // Only where the backend has one: elsewhere (Wayland) no display
-    // connection is opened for it, which could start Xwayland for nothing.
-    if (HasStopKey(m_backend)) {
-        m_stopKey = std::make_unique<StopKey>(stopKeyName);
-        m_stopKeyWatch = std::make_unique<DescriptorWatch>(m_stopKey->Descriptor(), [this] { OnStopKeyInput(); });
-    }
     SetMenuBar(CreateMenuBar(MainMenuTemplate(), kCheckCommands));
     m_panel = new wxPanel(this, wxID_ANY);
     CreateControls(m_panel, MainDialogTemplate(), m_hIcon);
@@ -284,11 +279,18 @@ void CAutomationDlg::OnTimer() {
 // The stop key is held exactly while a run is active; a run that cannot have
 // it says so once and goes on.
 void CAutomationDlg::FollowRunWithStopKey() {
-    if (!m_stopKey) return;  // not on every backend (see HasStopKey)
     if (m_program.stopped != 0) {
-        m_stopKey->Release();
+        if (m_stopKey) m_stopKey->Release();
         m_stopKeyProblem.clear();
         return;
+    }
+    // Not on every backend (see HasStopKey): elsewhere (Wayland) no display
+    // connection is opened for it, which could start Xwayland for nothing.
+    if (!HasStopKey(m_backend)) return;
+    // Its display connection is opened by the first run, not with the window.
+    if (!m_stopKey) {
+        m_stopKey = std::make_unique<StopKey>(m_stopKeyName);
+        m_stopKeyWatch = std::make_unique<DescriptorWatch>(m_stopKey->Descriptor(), [this] { OnStopKeyInput(); });
     }
     if (m_stopKey->Held() || !m_stopKeyProblem.empty()) return;
     const StopKey::GrabResult result = m_stopKey->Grab();

@@ -97,7 +97,8 @@ private:
     int m_openMenus = 0;
     bool m_raiseAfterTick = false;
     DesktopBackend m_backend;
-    std::unique_ptr<StopKey> m_stopKey;  // nullptr where the backend has none
+    std::string m_stopKeyName;
+    std::unique_ptr<StopKey> m_stopKey;  // from the first run on, where the backend has one
     std::unique_ptr<DescriptorWatch> m_stopKeyWatch;
     KeyPressHook m_stopKeyInMenus;
     // Why the run in progress has no stop key; empty when it has one.

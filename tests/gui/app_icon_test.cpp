@@ -53,7 +53,8 @@ std::map<std::pair<long, long>, long> WindowIconImages(const std::string& title)
     return images;
 }
 
-TEST_F(MainWindowTest, TheWindowOffersItsIconDrawnAtEverySize) {
+// Up to 64 pixels: the larger pictures are the icon theme's, for launchers.
+TEST_F(MainWindowTest, TheWindowOffersItsIconDrawnAtEverySizeUpTo64) {
     std::map<std::pair<long, long>, long> images;
     ASSERT_TRUE(PumpUntil([&] { return !(images = WindowIconImages("Klikomat 1.0")).empty(); }));
     std::vector<long> sizes;
@@ -64,7 +65,7 @@ TEST_F(MainWindowTest, TheWindowOffersItsIconDrawnAtEverySize) {
         EXPECT_LT(opaque, size.first * size.second) << size.first;
         sizes.push_back(size.first);
     }
-    EXPECT_EQ(sizes, (std::vector<long>{16, 32, 48, 64, 128, 256}));
+    EXPECT_EQ(sizes, (std::vector<long>{16, 32, 48, 64}));
 }
 
 }  // namespace
