@@ -65,8 +65,14 @@ TEST(ToolkitFree, HeadlessModesLoadNoToolkitLibrary) {
 }
 
 // The modes that never reach a display load no X11 or Wayland library either:
-// the C library is all they load. The player's modes load the player module.
+// the C library is all they load (with the C++ runtime, in a build that
+// shares it). The player's modes load the player module.
 TEST(ToolkitFree, DisplaylessModesLoadTheCLibraryAlone) {
+#ifdef KLIKOMAT_SHARED_CXX_RUNTIME
+    const std::vector<std::string> runtime = {"libstdc++.so.6", "libm.so.6", "libgcc_s.so.1", "libc.so.6"};
+#else
+    const std::vector<std::string> runtime = {"libc.so.6"};
+#endif
     testing::TempDir dir;
     const std::string program = testing::WriteProgramFile(dir, {{1, 10, 10, 1, 1, 0}});
     const std::vector<std::vector<std::string>> modes = {
@@ -74,7 +80,7 @@ TEST(ToolkitFree, DisplaylessModesLoadTheCLibraryAlone) {
         {"--frobnicate"},
     };
     for (const auto& mode : modes) {
-        EXPECT_EQ(LoadedLibraries(mode), std::vector<std::string>{"libc.so.6"}) << mode[0];
+        EXPECT_EQ(LoadedLibraries(mode), runtime) << mode[0];
     }
     const std::vector<std::vector<std::string>> playerModes = {{"--play", program, "--ticks", "1"},
                                                                {"--backend-info"}};
