@@ -158,6 +158,21 @@ TEST_F(WindowProcess, OnX11MapsNoPipeWire) {
     EXPECT_EQ(mapped.find("libpipewire"), std::string::npos);
 }
 
+// The front end runs the window's program in its own place: the process, its
+// name and its command line stay those of Klikomat.
+TEST_F(WindowProcess, KeepsTheProcessAndItsName) {
+    Start();
+    const std::string proc = "/proc/" + std::to_string(m_klikomat->pid());
+    std::ifstream comm(proc + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    EXPECT_EQ(name, "Klikomat");
+    std::ifstream cmdline(proc + "/cmdline");
+    std::string first;
+    std::getline(cmdline, first, '\0');
+    EXPECT_EQ(first, KLIKOMAT_EXECUTABLE);
+}
+
 class WindowLosingTheDisplay : public WindowProcess, public ::testing::WithParamInterface<bool> {};
 
 // The X server going away ends the window at once with a message and status
