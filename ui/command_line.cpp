@@ -139,4 +139,13 @@ std::string UsageText(const std::string& programName) {
            "  --                end of the options: a FILE after it may start with -\n";
 }
 
+std::optional<CommandLine> ParseEntryArguments(int argc, char** argv, std::ostream& err) {
+    try {
+        return ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    } catch (const UsageError& error) {
+        err << "Klikomat: " << error.reason << '\n';
+        return std::nullopt;
+    }
+}
+
 }  // namespace klikomat

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct UsageError {
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The process's arguments parsed as the entry of a module or of the window's
+// program gets them, after the front end has already refused a bad command
+// line: nothing, after saying why on err, should one be refused all the same.
+std::optional<CommandLine> ParseEntryArguments(int argc, char** argv, std::ostream& err);
 
 // The text printed by --help.
 std::string UsageText(const std::string& programName);

@@ -2,9 +2,8 @@
 // play a program on the desktop or to tell which backend this session gets:
 // the modes that need the display libraries.
 #include <iostream>
-#include <string>
+#include <optional>
 #include <type_traits>
-#include <vector>
 
 #include "platform/program_modules.h"
 #include "ui/command_line.h"
@@ -14,15 +13,9 @@
 extern "C" __attribute__((visibility("default"))) int KlikomatPlayerMain(int argc, char** argv) {
     static_assert(std::is_same_v<decltype(&KlikomatPlayerMain), klikomat::ModuleEntry>);
     using klikomat::CommandLine;
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    CommandLine line;
-    try {
-        // The front end has already refused a bad command line.
-        line = klikomat::ParseCommandLine(arguments);
-    } catch (const klikomat::UsageError& error) {
-        std::cerr << "Klikomat: " << error.reason << '\n';
-        return klikomat::kExitUsage;
-    }
+    const std::optional<CommandLine> parsed = klikomat::ParseEntryArguments(argc, argv, std::cerr);
+    if (!parsed) return klikomat::kExitUsage;
+    const CommandLine& line = *parsed;
     if (line.mode != CommandLine::Mode::Play && line.mode != CommandLine::Mode::BackendInfo) {
         std::cerr << "Klikomat: the player module plays and tells the backend only.\n";
         return klikomat::kExitUsage;

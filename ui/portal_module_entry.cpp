@@ -1,9 +1,8 @@
 // The entry of the portal module, which the command-line front end loads only
 // for a session whose pointer is reached through the remote-desktop portal.
 #include <iostream>
-#include <string>
+#include <optional>
 #include <type_traits>
-#include <vector>
 
 #include "platform/program_modules.h"
 #include "ui/command_line.h"
@@ -13,20 +12,13 @@
 extern "C" __attribute__((visibility("default"))) int KlikomatPortalMain(int argc, char** argv) {
     static_assert(std::is_same_v<decltype(&KlikomatPortalMain), klikomat::ModuleEntry>);
     using klikomat::CommandLine;
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    CommandLine line;
-    try {
-        // The front end has already refused a bad command line.
-        line = klikomat::ParseCommandLine(arguments);
-    } catch (const klikomat::UsageError& error) {
-        std::cerr << "Klikomat: " << error.reason << '\n';
-        return klikomat::kExitUsage;
-    }
-    switch (line.mode) {
+    const std::optional<CommandLine> line = klikomat::ParseEntryArguments(argc, argv, std::cerr);
+    if (!line) return klikomat::kExitUsage;
+    switch (line->mode) {
     case CommandLine::Mode::Play:
-        return klikomat::RunPlayer(line, std::cout, std::cerr);
+        return klikomat::RunPlayer(*line, std::cout, std::cerr);
     case CommandLine::Mode::BackendInfo:
-        return klikomat::RunBackendInfo(line, std::cout, std::cerr);
+        return klikomat::RunBackendInfo(*line, std::cout, std::cerr);
     default:
         break;
     }

@@ -2,9 +2,8 @@
 // which the command-line front end runs in its place to show the window; on
 // Windows a part of Klikomat.exe.
 #include <iostream>
-#include <string>
+#include <optional>
 #include <type_traits>
-#include <vector>
 
 #include "platform/program_modules.h"
 #include "ui/command_line.h"
@@ -13,12 +12,7 @@
 
 extern "C" __attribute__((visibility("default"))) int KlikomatWindowMain(int argc, char** argv) {
     static_assert(std::is_same_v<decltype(&KlikomatWindowMain), klikomat::ModuleEntry>);
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    try {
-        // The front end has already refused a bad command line.
-        return klikomat::RunWindow(argc, argv, klikomat::ParseCommandLine(arguments));
-    } catch (const klikomat::UsageError& error) {
-        std::cerr << "Klikomat: " << error.reason << '\n';
-        return klikomat::kExitUsage;
-    }
+    const std::optional<klikomat::CommandLine> line = klikomat::ParseEntryArguments(argc, argv, std::cerr);
+    if (!line) return klikomat::kExitUsage;
+    return klikomat::RunWindow(argc, argv, *line);
 }
