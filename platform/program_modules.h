@@ -5,9 +5,9 @@ namespace klikomat {
 // Parts of Klikomat that the command-line modes never load: the main window
 // (wxWidgets, GTK), a program of its own; the player (X11, Wayland) and the
 // player on the remote-desktop portal (GIO, PipeWire), modules loaded only
-// when they are wanted. Each entry, with the name below and this type, takes
-// the process's arguments; nothing of C++ crosses between them.
-inline constexpr char kWindowModuleEntry[] = "KlikomatWindowMain";
+// when they are wanted. Each entry (KlikomatWindowMain, and the modules' with
+// the names below) has this type and takes the process's arguments; nothing
+// of C++ crosses between them.
 inline constexpr char kPlayerModuleEntry[] = "KlikomatPlayerMain";
 inline constexpr char kPortalModuleEntry[] = "KlikomatPortalMain";
 using ModuleEntry = int (*)(int argc, char** argv);
