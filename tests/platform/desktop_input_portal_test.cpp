@@ -14,6 +14,7 @@
 #include "playback/mouse_action.h"
 #include "tests/support/child_process.h"
 #include "tests/support/mutter_desktop.h"
+#include "tests/support/xdg_click_recorder.h"
 #include "tests/support/recording_desktop.h"
 
 namespace klikomat {
@@ -26,16 +27,6 @@ using testing::MutterDesktop;
 // This process becomes a client of the test desktop, as the player would be.
 void JoinDesktop(const MutterDesktop& desktop) {
     for (const auto& [name, value] : desktop.Environment()) setenv(name.c_str(), value.c_str(), 1);
-}
-
-// A full-screen native Wayland window on the test desktop, printing what
-// reaches it; limit ends it after that many presses and releases.
-std::unique_ptr<ChildProcess> StartRecorder(const MutterDesktop& desktop, int limit = -1) {
-    std::vector<std::string> arguments = {XDG_CLICK_RECORDER};
-    if (limit >= 0) arguments.insert(arguments.end(), {"--events", std::to_string(limit)});
-    auto recorder = std::make_unique<ChildProcess>(arguments, desktop.Environment());
-    if (!recorder->WaitForOutput("activated\n", 10s)) throw std::runtime_error("the recorder did not start");
-    return recorder;
 }
 
 // Opens the portal session as the player does and answers the desktop's
@@ -128,7 +119,7 @@ TEST(PortalInput, ClicksLandOnTheTaughtPixelOnceTheUserAllows) {
 
     MutterDesktop desktop;
     JoinDesktop(desktop);
-    auto recorder = StartRecorder(desktop, static_cast<int>(expected.size()));
+    auto recorder = testing::StartXdgClickRecorder(desktop, static_cast<int>(expected.size()));
     std::vector<std::string> statuses;
     PortalDesktop portal = OpenAndAnswer(desktop, *recorder, Answer::Allow, statuses).get();
     EXPECT_EQ(statuses, std::vector<std::string>{kWaitingForPermissionText});
@@ -167,7 +158,7 @@ class PortalRefusal : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(PortalRefusal, GivesTheMessage) {
     MutterDesktop desktop;
     JoinDesktop(desktop);
-    auto recorder = StartRecorder(desktop);
+    auto recorder = testing::StartXdgClickRecorder(desktop);
     std::vector<std::string> statuses;
     auto opened = OpenAndAnswer(desktop, *recorder, GetParam().answer, statuses);
     try {
@@ -190,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, PortalRefusal,
 TEST(PortalPointer, FollowsThePointerThroughTheCursorMetadata) {
     MutterDesktop desktop;
     JoinDesktop(desktop);
-    auto recorder = StartRecorder(desktop);
+    auto recorder = testing::StartXdgClickRecorder(desktop);
     std::vector<std::string> statuses;
     PortalDesktop portal = OpenAndAnswer(desktop, *recorder, Answer::Allow, statuses).get();
     ASSERT_NE(portal.pointer, nullptr);

@@ -8,6 +8,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/mutter_desktop.h"
+#include "tests/support/xdg_click_recorder.h"
 #include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -31,16 +32,6 @@ constexpr char kWaiting[] = "Waiting for permission to control the pointer\n";
 std::vector<std::string> Klikomat(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), KLIKOMAT_EXECUTABLE);
     return arguments;
-}
-
-// A full-screen window of the test desktop that prints what reaches it;
-// limit ends it after that many presses and releases.
-std::unique_ptr<ChildProcess> StartRecorder(const MutterDesktop& desktop, int limit = -1) {
-    std::vector<std::string> arguments = {XDG_CLICK_RECORDER};
-    if (limit >= 0) arguments.insert(arguments.end(), {"--events", std::to_string(limit)});
-    auto recorder = std::make_unique<ChildProcess>(arguments, desktop.Environment());
-    if (!recorder->WaitForOutput("activated\n", 10s)) throw std::runtime_error("the recorder did not start");
-    return recorder;
 }
 
 // The recorder's press and release lines as "press 1 at X,Y".
@@ -79,7 +70,8 @@ TEST(PlayerOnPortal, LandsEveryActionOnItsTaughtPixelOnceAllowed) {
     };
     const std::string expected = ExpectedButtons(events);
     MutterDesktop desktop;
-    auto recorder = StartRecorder(desktop, static_cast<int>(std::count(expected.begin(), expected.end(), '\n')));
+    auto recorder =
+        testing::StartXdgClickRecorder(desktop, static_cast<int>(std::count(expected.begin(), expected.end(), '\n')));
     TempDir dir;
     const std::string file = testing::WriteProgramFile(dir, events);
 
@@ -106,7 +98,7 @@ TEST(PlayerOnPortal, RefusalEndsThePlayerWithTheMessage) {
     ASSERT_EQ(info.Wait(20s), 0) << info.err;
     EXPECT_EQ(info.out.substr(0, info.out.find('\n')), "Backend: portal");
 
-    auto recorder = StartRecorder(desktop);
+    auto recorder = testing::StartXdgClickRecorder(desktop);
     TempDir dir;
     const std::string file = testing::WriteProgramFile(dir, {{1, 500, 400, 1, 1, kLeftClick}});
     ChildProcess player(Klikomat({"--play", file}), desktop.Environment());
