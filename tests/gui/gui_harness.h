@@ -10,7 +10,6 @@
 
 #include <wx/evtloop.h>
 #include <wx/msgdlg.h>
-#include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/init.h>
 #include <wx/modalhook.h>
@@ -21,6 +20,7 @@
 #include "model/event_program.h"
 #include "platform/desktop_input.h"
 #include "platform/entry_style.h"
+#include "tests/support/test_toolkit.h"
 #include "tests/support/window_manager.h"
 #include "tests/support/xvfb_server.h"
 #include "ui/automation_dlg.h"
@@ -36,27 +36,14 @@ public:
         m_server = std::make_unique<XvfbServer>(1024, 768);
         setenv("DISPLAY", m_server->display().c_str(), 1);
         m_windowManager = std::make_unique<WindowManager>(m_server->display());
-        setenv("GDK_BACKEND", "x11", 1);
-        setenv("NO_AT_BRIDGE", "1", 1);
         // No session bus: GTK's file chooser would otherwise have one
         // autolaunched on the private display, and that bus's launcher ends
         // the test process when the display goes away.
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-        setenv("GSETTINGS_BACKEND", "memory", 1);
-        static char name[] = "gui_tests";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        wxTheApp->SetExitOnFrameDelete(false);
-        UseCompactTextBoxes();
-        m_loop = std::make_unique<wxGUIEventLoop>();
-        wxEventLoopBase::SetActive(m_loop.get());
+        m_toolkit = std::make_unique<TestToolkit>("x11", "gui_tests");
     }
     void TearDown() override {
-        wxEventLoopBase::SetActive(nullptr);
-        m_loop.reset();
-        wxEntryCleanup();
+        m_toolkit.reset();
         m_windowManager.reset();
         m_server.reset();
     }
@@ -64,28 +51,8 @@ public:
 private:
     std::unique_ptr<XvfbServer> m_server;
     std::unique_ptr<WindowManager> m_windowManager;
-    std::unique_ptr<wxGUIEventLoop> m_loop;
+    std::unique_ptr<TestToolkit> m_toolkit;
 };
-
-// Runs the event loop for about ms milliseconds.
-inline void Pump(int ms = 50) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do {
-        while (wxTheApp->Pending()) wxTheApp->Dispatch();
-        wxTheApp->ProcessIdle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    } while (std::chrono::steady_clock::now() < end);
-}
-
-// Runs the event loop until condition holds or timeoutMs passes.
-inline bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 3000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        Pump(10);
-    }
-    return true;
-}
 
 // Tracks the modal dialogs being shown, the toolkit's native file dialogs
 // included (they are not among its top-level windows).

@@ -23,6 +23,7 @@
 #include "res/resource_ids.h"
 #include "tests/support/child_process.h"
 #include "tests/support/mutter_desktop.h"
+#include "tests/support/test_toolkit.h"
 #include "ui/automation_dlg.h"
 
 namespace klikomat {
@@ -40,47 +41,23 @@ public:
     void SetUp() override {
         s_desktop = std::make_unique<MutterDesktop>();
         for (const auto& [name, value] : s_desktop->Environment()) setenv(name.c_str(), value.c_str(), 1);
-        setenv("GDK_BACKEND", "wayland", 1);
-        setenv("NO_AT_BRIDGE", "1", 1);
-        setenv("GSETTINGS_BACKEND", "memory", 1);
-        static char name[] = "window_portal_tests";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        wxTheApp->SetExitOnFrameDelete(false);
-        UseCompactTextBoxes();
-        m_loop = std::make_unique<wxGUIEventLoop>();
-        wxEventLoopBase::SetActive(m_loop.get());
+        m_toolkit = std::make_unique<testing::TestToolkit>("wayland", "window_portal_tests");
     }
     void TearDown() override {
-        wxEventLoopBase::SetActive(nullptr);
-        m_loop.reset();
-        wxEntryCleanup();
+        m_toolkit.reset();
         s_desktop.reset();
     }
 
 private:
     static inline std::unique_ptr<MutterDesktop> s_desktop;
-    std::unique_ptr<wxGUIEventLoop> m_loop;
+    std::unique_ptr<testing::TestToolkit> m_toolkit;
 };
 
-void Pump(int ms = 50) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do {
-        while (wxTheApp->Pending()) wxTheApp->Dispatch();
-        wxTheApp->ProcessIdle();
-        std::this_thread::sleep_for(2ms);
-    } while (std::chrono::steady_clock::now() < end);
-}
+using testing::Pump;
 
+// The portal's answers travel through three processes: longer waits than on X11.
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        Pump(10);
-    }
-    return true;
+    return testing::PumpUntil(condition, timeoutMs);
 }
 
 // Message boxes are answered at once, their texts kept, none shown.

@@ -23,6 +23,7 @@
 #include "res/resource_ids.h"
 #include "tests/support/child_process.h"
 #include "tests/support/wayland_compositor.h"
+#include "tests/support/test_toolkit.h"
 #include "tests/support/wayland_keyboard.h"
 #include "ui/automation_dlg.h"
 
@@ -46,47 +47,23 @@ public:
     void SetUp() override {
         s_sway = std::make_unique<SwayServer>(kOutputs);
         s_sway->Join();
-        setenv("GDK_BACKEND", "wayland", 1);
-        setenv("NO_AT_BRIDGE", "1", 1);
-        setenv("GSETTINGS_BACKEND", "memory", 1);
-        static char name[] = "window_wayland_tests";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        wxTheApp->SetExitOnFrameDelete(false);
-        UseCompactTextBoxes();
-        m_loop = std::make_unique<wxGUIEventLoop>();
-        wxEventLoopBase::SetActive(m_loop.get());
+        m_toolkit = std::make_unique<testing::TestToolkit>("wayland", "window_wayland_tests");
     }
     void TearDown() override {
-        wxEventLoopBase::SetActive(nullptr);
-        m_loop.reset();
-        wxEntryCleanup();
+        m_toolkit.reset();
         s_sway.reset();
     }
 
 private:
     static inline std::unique_ptr<SwayServer> s_sway;
-    std::unique_ptr<wxGUIEventLoop> m_loop;
+    std::unique_ptr<testing::TestToolkit> m_toolkit;
 };
 
-void Pump(int ms = 50) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do {
-        while (wxTheApp->Pending()) wxTheApp->Dispatch();
-        wxTheApp->ProcessIdle();
-        std::this_thread::sleep_for(2ms);
-    } while (std::chrono::steady_clock::now() < end);
-}
+using testing::Pump;
 
+// The compositor's round trips: longer waits than on X11.
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        Pump(10);
-    }
-    return true;
+    return testing::PumpUntil(condition, timeoutMs);
 }
 
 // The recorder on every output, above ordinary windows and below the covers.
