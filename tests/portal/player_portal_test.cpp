@@ -47,18 +47,6 @@ std::string Buttons(const std::string& output) {
     return text;
 }
 
-std::string ExpectedButtons(const std::vector<Event>& events) {
-    std::string text;
-    for (const Event& e : events) {
-        if (e.action == kMoveOnly) continue;
-        const std::string button = (e.action == kLeftClick || e.action == kLeftDoubleClick) ? "1" : "3";
-        const int clicks = (e.action == kLeftDoubleClick || e.action == kRightDoubleClick) ? 2 : 1;
-        const std::string at = " at " + std::to_string(e.x) + "," + std::to_string(e.y) + "\n";
-        for (int i = 0; i < clicks; ++i) text += "press " + button + at + "release " + button + at;
-    }
-    return text;
-}
-
 // Once the user allows it, every action lands with the right button and
 // number of presses on its taught pixel of a native Wayland window, and the
 // move-only event leaves the pointer on its pixel; the player said what it
@@ -68,7 +56,7 @@ TEST(PlayerOnPortal, LandsEveryActionOnItsTaughtPixelOnceAllowed) {
         {1, 1023, 767, 1, 1, kLeftClick}, {2, 513, 1, 1, 1, kLeftDoubleClick}, {3, 777, 555, 1, 1, kMoveOnly},
         {4, 0, 0, 1, 1, kRightClick},     {5, 301, 499, 1, 1, kRightDoubleClick},
     };
-    const std::string expected = ExpectedButtons(events);
+    const std::string expected = testing::ExpectedButtons(events);
     MutterDesktop desktop;
     auto recorder =
         testing::StartXdgClickRecorder(desktop, static_cast<int>(std::count(expected.begin(), expected.end(), '\n')));

@@ -34,4 +34,20 @@ inline std::string WriteProgramFile(const TempDir& dir, const std::vector<Progra
     return path;
 }
 
+// The button lines a recorder prints for these events, one "press B at X,Y"
+// and one "release B at X,Y" per click (button 1 left, 3 right; action codes
+// 0 left click, 1 left double click, 2 right click, 3 right double click,
+// 4 move only).
+inline std::string ExpectedButtons(const std::vector<ProgramEvent>& events) {
+    std::string text;
+    for (const ProgramEvent& e : events) {
+        if (e.action == 4) continue;
+        const std::string button = (e.action == 0 || e.action == 1) ? "1" : "3";
+        const int clicks = (e.action == 1 || e.action == 3) ? 2 : 1;
+        const std::string at = " at " + std::to_string(e.x) + "," + std::to_string(e.y) + "\n";
+        for (int i = 0; i < clicks; ++i) text += "press " + button + at + "release " + button + at;
+    }
+    return text;
+}
+
 }  // namespace klikomat::testing

@@ -93,19 +93,6 @@ std::vector<std::string> Klikomat(std::vector<std::string> arguments) {
     return arguments;
 }
 
-// The button lines one event's action makes at its pixel.
-std::string ExpectedButtons(const std::vector<Event>& events) {
-    std::string text;
-    for (const Event& e : events) {
-        if (e.action == kMoveOnly) continue;
-        const std::string button = (e.action == kLeftClick || e.action == kLeftDoubleClick) ? "1" : "3";
-        const int clicks = (e.action == kLeftDoubleClick || e.action == kRightDoubleClick) ? 2 : 1;
-        const std::string at = " at " + std::to_string(e.x) + "," + std::to_string(e.y) + "\n";
-        for (int i = 0; i < clicks; ++i) text += "press " + button + at + "release " + button + at;
-    }
-    return text;
-}
-
 struct Layout {
     const char* name;
     std::vector<HeadlessOutput> outputs;
@@ -127,7 +114,7 @@ TEST_P(PlayerOnSway, LandsEveryPressOnItsTaughtPixel) {
 
     ChildProcess player(Klikomat({"--play", file, "--ticks", "5"}), sway.Environment());
     ASSERT_EQ(player.Wait(60s), 0) << player.err;
-    const std::string expected = ExpectedButtons(layout.events);
+    const std::string expected = testing::ExpectedButtons(layout.events);
     recorder.WaitForButtons(static_cast<std::size_t>(std::count(expected.begin(), expected.end(), '\n')), 5s);
     recorder.Settle();
 
