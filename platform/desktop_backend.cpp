@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "platform/desktop_input.h"
-#include "platform/desktop_input_portal.h"
-#include "platform/wayland_globals.h"
+#include "platform/portal/desktop_input.h"
+#include "platform/wayland/wayland_globals.h"
 
 namespace klikomat {
 

@@ -4,8 +4,8 @@
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
-#include "platform/dialog_layout_wx.h"
-#include "platform/help_launcher_wx.h"
+#include "ui/widgets/dialog_layout.h"
+#include "platform/help_launcher.h"
 #include "platform/whole_lines.h"
 #include "res/resource_ids.h"
 #include "ui/app_icon.h"

@@ -7,8 +7,8 @@
 #include "platform/pointer_sightings.h"
 #include "platform/toolkit_environment.h"
 #include "ui/automation_app.h"
-#include "ui/entry_points.h"
-#include "ui/headless_commands.h"
+#include "cli/entry_points.h"
+#include "cli/headless_commands.h"
 
 namespace klikomat {
 

@@ -6,9 +6,9 @@
 #include <type_traits>
 
 #include "platform/program_modules.h"
-#include "ui/command_line.h"
-#include "ui/entry_points.h"
-#include "ui/headless_commands.h"
+#include "cli/command_line.h"
+#include "cli/entry_points.h"
+#include "cli/headless_commands.h"
 
 extern "C" __attribute__((visibility("default"))) int KlikomatWindowMain(int argc, char** argv) {
     static_assert(std::is_same_v<decltype(&KlikomatWindowMain), klikomat::ModuleEntry>);

@@ -6,8 +6,8 @@
 
 #include "model/event_program.h"
 #include "platform/pointer_tracker.h"
-#include "platform/tick_timer_wx.h"
-#include "ui/paced_input.h"
+#include "ui/widgets/tick_timer.h"
+#include "platform/paced_input.h"
 
 namespace klikomat {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/command_line.h"
-#include "ui/headless_commands.h"
+#include "cli/command_line.h"
+#include "cli/headless_commands.h"
 
 namespace {
 

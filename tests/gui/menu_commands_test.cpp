@@ -10,7 +10,7 @@
 #include <wx/filedlg.h>
 
 #include "model/configuration_file.h"
-#include "platform/menu_bar_wx.h"
+#include "ui/widgets/menu_bar.h"
 #include "res/resource_ids.h"
 #include "tests/gui/gui_harness.h"
 #include "tests/support/program_file.h"

@@ -3,7 +3,7 @@
 // while it is minimised.
 #include <wx/filedlg.h>
 
-#include "platform/menu_bar_wx.h"
+#include "ui/widgets/menu_bar.h"
 #include "res/resource_ids.h"
 #include "tests/gui/gui_harness.h"
 #include "tests/support/focus_window.h"

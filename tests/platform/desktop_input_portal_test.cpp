@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/desktop_input.h"
-#include "platform/desktop_input_portal.h"
+#include "platform/portal/desktop_input.h"
 #include "playback/mouse_action.h"
 #include "tests/support/child_process.h"
 #include "tests/support/mutter_desktop.h"

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "platform/portal_session.h"
+#include "platform/portal/portal_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace klikomat {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+
+#include "platform/desktop_backend.h"
+#include "cli/command_line.h"
+
+namespace klikomat {
+
+// The session's displays as the backend choice for line sees them, when that
+// choice needs no answer from the remote desktop portal; nothing when it does
+// (a Wayland compositor without the virtual pointer, or --backend portal).
+// Asks only the compositor.
+std::optional<SessionFacts> FactsWithoutThePortal(const CommandLine& line);
+
+// The commands below choose the backend from `known` when given (facts
+// already probed, as FactsWithoutThePortal gives them), else probe the session.
+
+// --play: plays the program on the real display until it stops, the tick
+// count is reached or a signal arrives.
+int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, const SessionFacts* known = nullptr);
+
+// The backend for the window or the player: --backend when given, otherwise
+// what the session offers. Nothing, after saying why on err, when none can work.
+std::optional<DesktopBackend> ChooseBackend(const CommandLine& line, std::ostream& err,
+                                            const SessionFacts* known = nullptr);
+
+// --backend-info: prints the backend this session gets, and why.
+int RunBackendInfo(const CommandLine& line, std::ostream& out, std::ostream& err,
+                   const SessionFacts* known = nullptr);
+
+// The main window, with line.file loaded when one was given.
+int RunWindow(int argc, char** argv, const CommandLine& line);
+
+}  // namespace klikomat

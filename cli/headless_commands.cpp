@@ -1,0 +1,142 @@
+#include "cli/headless_commands.h"
+
+#include <cstdio>
+
+#include "model/configuration_file.h"
+#include "model/decimal_text.h"
+#include "platform/configuration_store.h"
+#include "platform/stop_requests.h"
+#include "playback/mouse_action.h"
+#include "playback/run_scheduler.h"
+
+namespace klikomat {
+
+namespace {
+
+std::string Escaped(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '\r') {
+            escaped += "\\r";
+        } else if (c == '\n') {
+            escaped += "\\n";
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// The desktop, the window and the timer of a dry run, all virtual: each
+// operation prints a line stamped with the virtual time.
+class VirtualDesktop final : public RunView, public MouseInput {
+public:
+    VirtualDesktop(EventProgram& program, ScreenSize screen, std::ostream& out)
+        : m_program(program), m_screen(screen), m_out(out) {}
+
+    // Delivers ticks until count have been delivered or the run has stopped.
+    void DeliverTicks(RunScheduler& scheduler, long count) {
+        for (long delivered = 0; delivered < count && m_program.stopped == 0; ++delivered) {
+            const std::uint64_t tickTime = m_armedAt + m_interval;
+            m_now = tickTime;
+            m_rearmed = false;
+            scheduler.OnTick();
+            if (!m_rearmed) m_armedAt = tickTime;
+        }
+    }
+
+    void ShowCursorPosition(const std::string&) override {}
+    void ShowStatus(const std::string& text) override { Print("status " + Escaped(text)); }
+    void ShowEvent(int n) override {
+        m_program.SelectEvent(n);
+        Print("show " + std::to_string(n));
+    }
+    void SetEditingEnabled(bool enabled) override { Print(enabled ? "editing 1" : "editing 0"); }
+    void ShowMessage(const std::string& text) override { Print("message " + Escaped(text)); }
+    void ArmTimer(std::uint32_t milliseconds) override {
+        Print("timer " + std::to_string(milliseconds));
+        m_armedAt = m_now;
+        m_interval = milliseconds;
+        m_rearmed = true;
+    }
+
+    void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::int32_t, std::uintptr_t) override {
+        char flagText[8];
+        std::snprintf(flagText, sizeof flagText, "0x%04x", static_cast<unsigned>(flags & 0xFFFFu));
+        Print(std::string("mouse_event ") + flagText + ' ' + FormatDecimal(dx) + ' ' + FormatDecimal(dy));
+        if ((flags & kMouseMoveAbsolute) == kMouseMoveAbsolute) {
+            m_cursor = {AbsoluteToPixel(dx, m_screen.width), AbsoluteToPixel(dy, m_screen.height)};
+        }
+    }
+    void Sleep(std::uint32_t milliseconds) override {
+        Print("sleep " + std::to_string(milliseconds));
+        m_now += milliseconds;
+    }
+    ScreenPoint GetCursorPos() override { return m_cursor; }
+    ScreenSize GetScreenSize() override { return m_screen; }
+
+private:
+    void Print(const std::string& operation) { m_out << m_now << ' ' << operation << '\n'; }
+
+    EventProgram& m_program;
+    ScreenSize m_screen;
+    std::ostream& m_out;
+    ScreenPoint m_cursor;
+    std::uint64_t m_now = 0;
+    std::uint64_t m_armedAt = 0;
+    std::uint64_t m_interval = kIdleTickMs;
+    bool m_rearmed = false;
+};
+
+}  // namespace
+
+bool LoadIntoResetProgram(const std::string& file, EventProgram& program, std::ostream& err) {
+    program.ResetProgram();
+    try {
+        LoadConfigurationFile(file, program);
+    } catch (const ConfigurationFileError& error) {
+        err << "Klikomat: cannot read " << file << ": " << error.reason() << '\n';
+        return false;
+    }
+    return true;
+}
+
+int RunDump(const std::string& file, std::ostream& out, std::ostream& err) {
+    EventProgram& program = TheEventProgram();
+    if (!LoadIntoResetProgram(file, program, err)) return kExitFailure;
+    for (int n = 1; n <= kMaxEvents; ++n) {
+        out << n << ' ' << program.eventX[n] << ' ' << program.eventY[n] << ' ' << program.eventEnabled[n] << ' '
+            << program.eventWait[n] << ' ' << program.eventAction[n] << '\n';
+    }
+    out << "alwaysOnTop " << program.alwaysOnTop << '\n';
+    return kExitOk;
+}
+
+int RunDryRun(const std::string& file, long ticks, ScreenSize screen, std::ostream& out, std::ostream& err) {
+    EventProgram& program = TheEventProgram();
+    if (!LoadIntoResetProgram(file, program, err)) return kExitFailure;
+    program.screenWidth = screen.width;
+    program.screenHeight = screen.height;
+
+    VirtualDesktop desktop(program, screen, out);
+    RunScheduler scheduler(program, desktop, desktop);
+    if (!scheduler.StartRun()) return kExitFailure;
+    desktop.DeliverTicks(scheduler, ticks);
+    return kExitOk;
+}
+
+int RunStop(std::ostream& err) {
+    switch (SendStopRequest()) {
+    case StopOutcome::Stopped:
+        return kExitOk;
+    case StopOutcome::NothingRunning:
+        err << "Klikomat: no run was in progress in the Klikomat of this session.\n";
+        return kExitFailure;
+    case StopOutcome::NoKlikomat:
+        break;
+    }
+    err << "Klikomat: no Klikomat is running in this session.\n";
+    return kExitFailure;
+}
+
+}  // namespace klikomat

@@ -1,0 +1,121 @@
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/desktop_backend.h"
+#include "platform/desktop_input.h"
+#include "platform/portal/desktop_input.h"
+#include "platform/stop_requests.h"
+#include "platform/monotonic_timer.h"
+#include "platform/stop_key.h"
+#include "platform/stop_signals.h"
+#include "playback/run_scheduler.h"
+#include "cli/entry_points.h"
+#include "cli/headless_commands.h"
+#include "platform/paced_input.h"
+#include "platform/stoppable_input.h"
+
+namespace klikomat {
+
+namespace {
+
+// A message box's CR LF line breaks as terminal lines.
+std::string AsLines(const std::string& text) {
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        lines += text[i];
+    }
+    return lines;
+}
+
+// The window of a run played from a terminal: statuses are printed one per
+// line as they come, messages go to the error stream, the editor is absent.
+class TerminalRunView final : public RunView {
+public:
+    TerminalRunView(EventProgram& program, MonotonicTimer& timer, std::ostream& out, std::ostream& err)
+        : m_program(program), m_timer(timer), m_out(out), m_err(err) {}
+
+    void ShowCursorPosition(const std::string&) override {}
+    void ShowStatus(const std::string& text) override { m_out << text << std::endl; }
+    void ShowEvent(int n) override { m_program.SelectEvent(n); }
+    void SetEditingEnabled(bool) override {}
+    void ShowMessage(const std::string& text) override { m_err << AsLines(text) << std::endl; }
+    void ArmTimer(std::uint32_t milliseconds) override { m_timer.Arm(milliseconds); }
+
+private:
+    EventProgram& m_program;
+    MonotonicTimer& m_timer;
+    std::ostream& m_out;
+    std::ostream& m_err;
+};
+
+}  // namespace
+
+int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, const SessionFacts* known) {
+    EventProgram& program = TheEventProgram();
+    if (!LoadIntoResetProgram(line.file, program, err)) return kExitFailure;
+
+    const std::optional<DesktopBackend> backend = ChooseBackend(line, err, known);
+    if (!backend) return kExitFailure;
+    std::unique_ptr<DesktopInput> desktop;
+    try {
+        // A desktop that asks the user first says so, as a status line.
+        desktop = OpenDesktopInput(*backend, nullptr, [&out](const std::string& text) { out << text << std::endl; });
+    } catch (const DesktopUnavailable& error) {
+        err << error.what() << '\n';
+        return kExitFailure;
+    }
+    const ScreenSize screen = desktop->GetScreenSize();
+    program.screenWidth = screen.width;
+    program.screenHeight = screen.height;
+
+    StopSignals signals;
+    // Klikomat --stop arrives as one more stop signal, and so does the stop
+    // key where the desktop binds it for us.
+    StopRequestsAsSignal stopRequests;
+    // Waits of up to a day: the display going away must end them at once.
+    signals.WatchConnection(desktop->ConnectionDescriptor(), [&desktop] { return desktop->DisplayStillThere(); });
+    const std::unique_ptr<GlobalStopKey> desktopStopKey =
+        OpenGlobalStopKey(*backend, line.stopKey, [] { RaiseStopSignal(); });
+    StoppableInput input(*desktop, signals);
+    // Idling as the window does before Start: the first event comes at the first tick.
+    MonotonicTimer timer(kIdleTickMs);
+    PacedInput pacedInput(input, timer);
+    TerminalRunView view(program, timer, out, err);
+    RunScheduler scheduler(program, view, pacedInput);
+    if (!scheduler.StartRun()) return kExitFailure;
+
+    // The stop key ends the waits as a stop signal does, where the backend
+    // has one (see HasStopKey).
+    std::optional<StopKey> stopKey;
+    if (HasStopKey(*backend)) {
+        stopKey.emplace(line.stopKey);
+        const StopKey::GrabResult grab = stopKey->Grab();
+        if (grab != StopKey::GrabResult::Grabbed) err << stopKey->DescribeFailure(grab) << std::endl;
+        signals.WatchDescriptor(stopKey->Descriptor(), [&stopKey] { return stopKey->TakePress(); });
+    }
+
+    for (long delivered = 0; !line.ticks || delivered < *line.ticks; ++delivered) {
+        if (!signals.WaitUntil(timer.Due())) break;
+        timer.TakeTick();
+        scheduler.OnTick();
+        timer.EndTick();
+        if (input.Stopping() || program.stopped != 0) break;
+    }
+    if (signals.ConnectionLost()) {
+        err << kDisplayLostMessage << std::endl;
+        out.flush();
+        // Ends here: closing the other connections to the gone display (the
+        // stop key's) would have Xlib report the loss a second time.
+        std::fflush(nullptr);
+        std::_Exit(kExitFailure);
+    }
+    if (signals.Requested()) {
+        input.ReleaseHeldButtons();
+        scheduler.StopRun();
+    }
+    return kExitOk;
+}
+
+}  // namespace klikomat

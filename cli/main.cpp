@@ -1,0 +1,41 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/program_modules.h"
+#include "cli/command_line.h"
+#include "cli/headless_commands.h"
+
+int main(int argc, char** argv) {
+    using klikomat::CommandLine;
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+
+    CommandLine line;
+    try {
+        line = klikomat::ParseCommandLine(arguments);
+    } catch (const klikomat::UsageError& error) {
+        std::cerr << "Klikomat: " << error.reason << " (see Klikomat --help)\n";
+        return klikomat::kExitUsage;
+    }
+
+    switch (line.mode) {
+    case CommandLine::Mode::Help:
+        std::cout << klikomat::UsageText("Klikomat");
+        return klikomat::kExitOk;
+    case CommandLine::Mode::Version:
+        std::cout << "Klikomat 1.0\n";
+        return klikomat::kExitOk;
+    case CommandLine::Mode::Dump:
+        return klikomat::RunDump(line.file, std::cout, std::cerr);
+    case CommandLine::Mode::DryRun:
+        return klikomat::RunDryRun(line.file, line.ticks.value_or(20), line.screen, std::cout, std::cerr);
+    case CommandLine::Mode::Play:
+    case CommandLine::Mode::BackendInfo:
+        return klikomat::RunPlayerModule(argc, argv);
+    case CommandLine::Mode::Stop:
+        return klikomat::RunStop(std::cerr);
+    case CommandLine::Mode::Window:
+        break;
+    }
+    return klikomat::StartWindowProgram(argc, argv);
+}

@@ -1,0 +1,197 @@
+#include "platform/portal/desktop_input.h"
+
+#include <glib.h>
+
+#include <chrono>
+#include <string_view>
+#include <thread>
+
+#include "platform/desktop_input.h"
+#include "platform/portal/portal_session.h"
+#include "playback/mouse_action.h"
+
+namespace klikomat {
+
+namespace {
+
+// The kernel's codes for the buttons, which the portal takes.
+constexpr std::int32_t kLeftButtonCode = 0x110;   // BTN_LEFT
+constexpr std::int32_t kRightButtonCode = 0x111;  // BTN_RIGHT
+
+// The pointer and buttons of a remote-desktop session. The screen is the
+// layout of every monitor; a position goes to the monitor that holds it.
+class PortalInput final : public DesktopInput {
+public:
+    explicit PortalInput(std::shared_ptr<PortalSession> session)
+        : m_session(std::move(session)), m_extent(LayoutExtent(m_session->Streams())) {}
+
+    void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::int32_t, std::uintptr_t) override {
+        if ((flags & kMouseMoveAbsolute) == kMouseMoveAbsolute) {
+            const ScreenPoint pixel{AbsoluteToPixel(dx, m_extent.width), AbsoluteToPixel(dy, m_extent.height)};
+            const PortalTarget target = TargetFor(m_session->Streams(), pixel);
+            const PortalStream& stream = m_session->Streams()[target.stream];
+            m_session->MovePointer(stream, target.x, target.y);
+            m_placed = ScreenPoint{stream.position.x + static_cast<std::int32_t>(target.x),
+                                   stream.position.y + static_cast<std::int32_t>(target.y)};
+        }
+        // Relative motion has no use here: the player and the window only
+        // place the pointer absolutely. Buttons act at the pointer, in the
+        // order of their flag bits.
+        if (flags & kMouseLeftDown) m_session->Button(kLeftButtonCode, true);
+        if (flags & kMouseLeftUp) m_session->Button(kLeftButtonCode, false);
+        if (flags & kMouseRightDown) m_session->Button(kRightButtonCode, true);
+        if (flags & kMouseRightUp) m_session->Button(kRightButtonCode, false);
+    }
+
+    void Sleep(std::uint32_t milliseconds) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+
+    // Where the casts last saw the pointer, else where it was last put.
+    ScreenPoint GetCursorPos() override { return m_session->SeenPointer().value_or(m_placed); }
+
+    ScreenSize GetScreenSize() override { return m_extent; }
+
+    // The session's bus is served by a thread of its own: nothing for a wait
+    // to watch.
+    int ConnectionDescriptor() const override { return -1; }
+    bool DisplayStillThere() override { return m_session->Open(); }
+
+private:
+    std::shared_ptr<PortalSession> m_session;
+    ScreenSize m_extent;
+    ScreenPoint m_placed;
+};
+
+// A message for the terminal ("Klikomat: the desktop ...") as a message box,
+// whose caption already names Klikomat, says it ("The desktop ...").
+std::string AsBoxText(std::string text) {
+    constexpr std::string_view prefix = "Klikomat: ";
+    if (text.starts_with(prefix)) text.erase(0, prefix.size());
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
+// The session of a deferred desktop once the user allowed it; handed to the
+// UI thread, which alone reads it.
+struct DeferredState {
+    PortalDesktop desktop;
+    bool asking = false;
+    std::function<void()> watcher;  // a Watch made before the session
+};
+
+class DeferredInput final : public MouseInput {
+public:
+    explicit DeferredInput(std::shared_ptr<DeferredState> state) : m_state(std::move(state)) {}
+
+    void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::int32_t data,
+                     std::uintptr_t extraInfo) override {
+        if (m_state->desktop.input) m_state->desktop.input->mouse_event(flags, dx, dy, data, extraInfo);
+    }
+    void Sleep(std::uint32_t milliseconds) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+    ScreenPoint GetCursorPos() override {
+        return m_state->desktop.input ? m_state->desktop.input->GetCursorPos() : ScreenPoint{};
+    }
+    ScreenSize GetScreenSize() override {
+        return m_state->desktop.input ? m_state->desktop.input->GetScreenSize() : ScreenSize{};
+    }
+
+private:
+    std::shared_ptr<DeferredState> m_state;
+};
+
+class DeferredTracker final : public PointerTracker {
+public:
+    explicit DeferredTracker(std::shared_ptr<DeferredState> state) : m_state(std::move(state)) {}
+
+    void Watch(std::function<void()> onMoved) override {
+        if (m_state->desktop.pointer) {
+            m_state->desktop.pointer->Watch(std::move(onMoved));
+        } else {
+            m_state->watcher = std::move(onMoved);
+        }
+    }
+    std::optional<ScreenPoint> Position() override {
+        return m_state->desktop.pointer ? m_state->desktop.pointer->Position() : std::nullopt;
+    }
+
+private:
+    std::shared_ptr<DeferredState> m_state;
+};
+
+class DeferredPermission final : public PointerPermission {
+public:
+    explicit DeferredPermission(std::shared_ptr<DeferredState> state) : m_state(std::move(state)) {}
+
+    bool Granted() const override { return m_state->desktop.input != nullptr; }
+
+    void Ask(std::function<void(const std::optional<std::string>&)> done) override {
+        if (Granted() || m_state->asking) return;
+        m_state->asking = true;
+        // The user may take their time: the session opens on a thread of its
+        // own and its outcome comes back through the UI thread's main loop.
+        SignalsBlockedHere blocked;
+        std::thread([state = m_state, done = std::move(done)]() mutable {
+            struct Outcome {
+                std::shared_ptr<DeferredState> state;
+                std::function<void(const std::optional<std::string>&)> done;
+                PortalDesktop desktop;
+                std::optional<std::string> refusal;
+            };
+            auto* outcome = new Outcome{std::move(state), std::move(done), {}, std::nullopt};
+            try {
+                outcome->desktop = OpenPortalDesktop([](const std::string&) {});
+            } catch (const DesktopUnavailable& error) {
+                outcome->refusal = AsBoxText(error.what());
+            }
+            PostToUiThread(
+                [](gpointer data) -> gboolean {
+                    auto& o = *static_cast<Outcome*>(data);
+                    o.state->asking = false;
+                    if (!o.refusal) {
+                        o.state->desktop = std::move(o.desktop);
+                        if (o.state->watcher) o.state->desktop.pointer->Watch(std::move(o.state->watcher));
+                    }
+                    o.done(o.refusal);
+                    return G_SOURCE_REMOVE;
+                },
+                outcome, [](gpointer data) { delete static_cast<Outcome*>(data); });
+        }).detach();
+    }
+
+private:
+    std::shared_ptr<DeferredState> m_state;
+};
+
+}  // namespace
+
+std::optional<std::uint32_t> PortalRemoteDesktopVersion() {
+    try {
+        PortalConnection portal;
+        return portal.Version("org.freedesktop.portal.RemoteDesktop");
+    } catch (const PortalError&) {
+        return std::nullopt;
+    }
+}
+
+PortalDesktop OpenPortalDesktop(const std::function<void(const std::string&)>& showStatus) {
+    auto session = std::make_shared<PortalSession>(showStatus);
+    PortalDesktop desktop;
+    desktop.input = std::make_unique<PortalInput>(session);
+    desktop.pointer = MakePortalPointerTracker(session);
+    return desktop;
+}
+
+DeferredPortalDesktop OpenDeferredPortalDesktop() {
+    auto state = std::make_shared<DeferredState>();
+    return {std::make_unique<DeferredInput>(state), std::make_unique<DeferredTracker>(state),
+            std::make_unique<DeferredPermission>(state)};
+}
+
+std::unique_ptr<DesktopInput> OpenPortalInput(const std::function<void(const std::string&)>& showStatus) {
+    return std::make_unique<PortalInput>(std::make_shared<PortalSession>(showStatus));
+}
+
+}  // namespace klikomat

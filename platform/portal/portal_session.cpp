@@ -1,0 +1,289 @@
+#include "platform/portal/portal_session.h"
+
+#include <gio/gunixfdlist.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/desktop_input.h"
+#include "platform/portal/desktop_input.h"
+
+namespace klikomat {
+
+namespace {
+
+constexpr char kRemoteDesktop[] = "org.freedesktop.portal.RemoteDesktop";
+constexpr char kScreenCast[] = "org.freedesktop.portal.ScreenCast";
+
+constexpr std::uint32_t kPointerDevice = 2;
+constexpr std::uint32_t kMonitorSource = 1;
+constexpr std::uint32_t kCursorHidden = 1;
+constexpr std::uint32_t kCursorMetadata = 4;
+// Restored until the user revokes it in the desktop's settings.
+constexpr std::uint32_t kPersistUntilRevoked = 2;
+constexpr std::uint32_t kFirstVersionWithRestore = 2;
+
+constexpr int kNotifyTimeoutMs = 1000;
+
+
+std::optional<std::string> StringOption(GVariant* dictionary, const char* key) {
+    const gchar* value = nullptr;
+    if (dictionary == nullptr || !g_variant_lookup(dictionary, key, "&s", &value)) {
+        // Some portals hand object paths where others hand strings.
+        if (dictionary == nullptr || !g_variant_lookup(dictionary, key, "&o", &value)) return std::nullopt;
+    }
+    return std::string(value);
+}
+
+}  // namespace
+
+std::optional<std::string> ReadRestoreToken() {
+    std::ifstream in(PortalRestoreTokenFile());
+    std::string token;
+    if (!std::getline(in, token) || token.empty()) return std::nullopt;
+    return token;
+}
+
+// The token lets a later run control the pointer without asking: the file is
+// the user's alone. Written through a new file renamed into place, so that a
+// run dying halfway leaves the previous token, never half of one.
+void SaveRestoreToken(const std::string& token) {
+    const std::filesystem::path file = PortalRestoreTokenFile();
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path().parent_path(), error);
+    mkdir(file.parent_path().c_str(), 0700);
+    const std::string partial = file.string() + ".new";
+    const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const std::string line = token + "\n";
+    const bool written = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    if (close(fd) != 0 || !written) {
+        unlink(partial.c_str());
+        return;
+    }
+    std::filesystem::rename(partial, file, error);
+}
+
+namespace {
+
+std::vector<PortalStream> ParseStreams(GVariant* results) {
+    std::vector<PortalStream> streams;
+    GVariant* list = results != nullptr ? g_variant_lookup_value(results, "streams", G_VARIANT_TYPE("a(ua{sv})"))
+                                        : nullptr;
+    if (list == nullptr) return streams;
+    GVariantIter iter;
+    g_variant_iter_init(&iter, list);
+    std::uint32_t node = 0;
+    GVariant* properties = nullptr;
+    while (g_variant_iter_next(&iter, "(u@a{sv})", &node, &properties)) {
+        PortalStream stream;
+        stream.node = node;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        if (g_variant_lookup(properties, "position", "(ii)", &x, &y)) stream.position = {x, y};
+        if (g_variant_lookup(properties, "size", "(ii)", &x, &y)) stream.size = {x, y};
+        g_variant_unref(properties);
+        if (stream.size.width > 0 && stream.size.height > 0) streams.push_back(stream);
+    }
+    g_variant_unref(list);
+    return streams;
+}
+
+}  // namespace
+
+std::filesystem::path PortalRestoreTokenFile() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    std::filesystem::path base;
+    // Relative paths are invalid there and ignored.
+    if (state != nullptr && *state == '/') {
+        base = state;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::filesystem::path(home != nullptr ? home : "") / ".local" / "state";
+    }
+    return base / "klikomat" / "portal-restore-token";
+}
+
+PortalSession::PortalSession(const std::function<void(const std::string&)>& showStatus) try {
+    const std::optional<std::uint32_t> version = m_portal.Version(kRemoteDesktop);
+    if (!version) {
+        throw DesktopUnavailable(
+            "Klikomat: no desktop portal with remote desktop support answers on the session bus "
+            "(org.freedesktop.portal.RemoteDesktop).");
+    }
+    const bool restorable = *version >= kFirstVersionWithRestore;
+    const std::uint32_t cursorModes = m_portal.UintProperty(kScreenCast, "AvailableCursorModes").value_or(0);
+    m_cursorMetadata = (cursorModes & kCursorMetadata) != 0;
+
+    const std::string sessionToken = m_portal.NewToken();
+    PortalResponse created = m_portal.Request(kRemoteDesktop, "CreateSession", [&](const char* token) {
+        GVariantBuilder options;
+        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token));
+        g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(sessionToken.c_str()));
+        return g_variant_new("(a{sv})", &options);
+    });
+    const std::optional<std::string> handle = StringOption(created.results.get(), "session_handle");
+    if (created.code != 0 || !handle) {
+        throw DesktopUnavailable("Klikomat: the desktop portal refused to open a remote desktop session.");
+    }
+    m_handle = *handle;
+    m_closedSubscription = m_portal.Subscribe("org.freedesktop.portal.Session", "Closed", m_handle.c_str(),
+                                              [this](GVariant*) { m_closed = true; });
+
+    const std::optional<std::string> restoreToken = restorable ? ReadRestoreToken() : std::nullopt;
+    PortalResponse devices = m_portal.Request(kRemoteDesktop, "SelectDevices", [&](const char* token) {
+        GVariantBuilder options;
+        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token));
+        g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(kPointerDevice));
+        if (restorable) {
+            g_variant_builder_add(&options, "{sv}", "persist_mode", g_variant_new_uint32(kPersistUntilRevoked));
+            if (restoreToken) {
+                g_variant_builder_add(&options, "{sv}", "restore_token", g_variant_new_string(restoreToken->c_str()));
+            }
+        }
+        return g_variant_new("(oa{sv})", m_handle.c_str(), &options);
+    });
+    if (devices.code != 0) throw DesktopUnavailable("Klikomat: the desktop portal offers no pointer to control.");
+
+    // Absolute motion is relative to a screen cast: every monitor is cast.
+    PortalResponse sources = m_portal.Request(kScreenCast, "SelectSources", [&](const char* token) {
+        GVariantBuilder options;
+        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token));
+        g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(kMonitorSource));
+        g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(TRUE));
+        g_variant_builder_add(&options, "{sv}", "cursor_mode",
+                              g_variant_new_uint32(m_cursorMetadata ? kCursorMetadata : kCursorHidden));
+        return g_variant_new("(oa{sv})", m_handle.c_str(), &options);
+    });
+    if (sources.code != 0) throw DesktopUnavailable("Klikomat: the desktop portal offers no monitor to cast.");
+
+    showStatus(kWaitingForPermissionText);
+    PortalResponse started = m_portal.Request(kRemoteDesktop, "Start", [&](const char* token) {
+        GVariantBuilder options;
+        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token));
+        return g_variant_new("(osa{sv})", m_handle.c_str(), "", &options);
+    });
+    if (started.code != 0) throw DesktopUnavailable(kPermissionRefusedText);
+
+    std::uint32_t granted = 0;
+    g_variant_lookup(started.results.get(), "devices", "u", &granted);
+    if ((granted & kPointerDevice) == 0) throw DesktopUnavailable(kPointerNotGrantedText);
+    m_streams = ParseStreams(started.results.get());
+    if (m_streams.empty()) {
+        throw DesktopUnavailable("Klikomat: the desktop shared no monitor, so Klikomat cannot place the pointer.");
+    }
+    if (const std::optional<std::string> token = StringOption(started.results.get(), "restore_token")) {
+        SaveRestoreToken(*token);
+    }
+} catch (const PortalError& error) {
+    // A session half made goes with the connection.
+    throw DesktopUnavailable(std::string("Klikomat: the desktop portal failed: ") + error.what() + ".");
+}
+
+PortalSession::~PortalSession() {
+    if (m_closedSubscription != 0) m_portal.Unsubscribe(m_closedSubscription);
+    if (m_handle.empty() || m_closed) return;
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(m_portal.Bus(), kPortalBusName, m_handle.c_str(),
+                                                  "org.freedesktop.portal.Session", "Close", nullptr, nullptr,
+                                                  G_DBUS_CALL_FLAGS_NONE, kNotifyTimeoutMs, nullptr, &error);
+    if (reply != nullptr) g_variant_unref(reply);
+    g_clear_error(&error);
+}
+
+void PortalSession::Notify(const char* method, GVariant* parameters) {
+    if (m_closed) {
+        g_variant_unref(g_variant_ref_sink(parameters));
+        return;
+    }
+    // Each event waits for its reply: sent back to back, a press was seen to
+    // overtake the move to its place on its way through the portal. The reply
+    // also means the event is on its way when a burst's pause starts.
+    try {
+        m_portal.Call(kRemoteDesktop, method, parameters, nullptr, kNotifyTimeoutMs);
+    } catch (const PortalError&) {
+        // The session ended under us; its Closed signal tells.
+    }
+}
+
+void PortalSession::MovePointer(const PortalStream& stream, double x, double y) {
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    Notify("NotifyPointerMotionAbsolute",
+           g_variant_new("(oa{sv}udd)", m_handle.c_str(), &options, stream.node, x, y));
+}
+
+void PortalSession::Button(std::int32_t linuxCode, bool pressed) {
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    Notify("NotifyPointerButton",
+           g_variant_new("(oa{sv}iu)", m_handle.c_str(), &options, linuxCode, pressed ? 1u : 0u));
+}
+
+void PortalSession::SetSeenPointer(std::optional<ScreenPoint> position) {
+    std::lock_guard lock(m_seenMutex);
+    m_seen = position;
+}
+
+std::optional<ScreenPoint> PortalSession::SeenPointer() const {
+    std::lock_guard lock(m_seenMutex);
+    return m_seen;
+}
+
+PortalTarget TargetFor(const std::vector<PortalStream>& streams, ScreenPoint pixel) {
+    PortalTarget best;
+    std::int64_t bestDistance = -1;
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        const PortalStream& s = streams[i];
+        const std::int64_t x = std::clamp<std::int64_t>(pixel.x, s.position.x, s.position.x + s.size.width - 1);
+        const std::int64_t y = std::clamp<std::int64_t>(pixel.y, s.position.y, s.position.y + s.size.height - 1);
+        const std::int64_t dx = x - pixel.x;
+        const std::int64_t dy = y - pixel.y;
+        const std::int64_t distance = dx * dx + dy * dy;
+        if (bestDistance < 0 || distance < bestDistance) {
+            bestDistance = distance;
+            best = {i, static_cast<double>(x - s.position.x), static_cast<double>(y - s.position.y)};
+        }
+    }
+    return best;
+}
+
+ScreenSize LayoutExtent(const std::vector<PortalStream>& streams) {
+    ScreenSize extent;
+    for (const PortalStream& s : streams) {
+        extent.width = std::max(extent.width, s.position.x + s.size.width);
+        extent.height = std::max(extent.height, s.position.y + s.size.height);
+    }
+    return extent;
+}
+
+int PortalSession::OpenPipeWireRemote() {
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    GUnixFDList* fds = nullptr;
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_with_unix_fd_list_sync(
+        m_portal.Bus(), kPortalBusName, kPortalObjectPath, kScreenCast, "OpenPipeWireRemote",
+        g_variant_new("(oa{sv})", m_handle.c_str(), &options), G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, 5000,
+        nullptr, &fds, nullptr, &error);
+    if (reply == nullptr) {
+        g_clear_error(&error);
+        return -1;
+    }
+    gint32 index = -1;
+    g_variant_get(reply, "(h)", &index);
+    g_variant_unref(reply);
+    const int fd = fds != nullptr ? g_unix_fd_list_get(fds, index, nullptr) : -1;
+    if (fds != nullptr) g_object_unref(fds);
+    return fd;
+}
+
+}  // namespace klikomat

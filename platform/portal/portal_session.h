@@ -1,0 +1,100 @@
+#pragma once
+
+// One remote-desktop session of the desktop portal: the pointer device and a
+// screen cast of every monitor, opened once and kept until the process ends.
+// Shared by the portal's input, its pointer tracker and nothing else.
+
+#include <atomic>
+#include <mutex>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/pointer_tracker.h"
+#include "platform/portal/portal_connection.h"
+#include "playback/mouse_input.h"
+
+namespace klikomat {
+
+// One monitor's screen cast, placed in the desktop's layout.
+struct PortalStream {
+    std::uint32_t node = 0;  // the PipeWire node that carries it
+    ScreenPoint position;    // top-left corner in layout coordinates
+    ScreenSize size;         // in layout coordinates, as pointer motion takes them
+};
+
+class PortalSession {
+public:
+    // Asks the desktop for the pointer and the monitors and waits until the
+    // user has answered; showStatus hears about the wait before it starts.
+    // Throws DesktopUnavailable with the user's message when there is no
+    // portal, the user refuses, or the pointer is not granted.
+    explicit PortalSession(const std::function<void(const std::string&)>& showStatus);
+    ~PortalSession();
+    PortalSession(const PortalSession&) = delete;
+    PortalSession& operator=(const PortalSession&) = delete;
+
+    const std::vector<PortalStream>& Streams() const { return m_streams; }
+    // Whether the casts carry the pointer's position beside their pictures.
+    bool CursorMetadata() const { return m_cursorMetadata; }
+    // False once the desktop has ended the session (the user stopped sharing).
+    bool Open() const { return !m_closed; }
+
+    // Pointer motion to a pixel of one stream, and buttons by Linux code.
+    // Ignored once the session is closed.
+    void MovePointer(const PortalStream& stream, double x, double y);
+    void Button(std::int32_t linuxCode, bool pressed);
+
+    // Where the screen casts last saw the pointer, in layout coordinates;
+    // nothing until a cast has reported it.
+    void SetSeenPointer(std::optional<ScreenPoint> position);
+    std::optional<ScreenPoint> SeenPointer() const;
+
+    // A new connection to the PipeWire daemon that carries the streams; the
+    // caller owns the descriptor. -1 when the portal does not give one.
+    int OpenPipeWireRemote();
+
+private:
+    void Notify(const char* method, GVariant* parameters);
+
+    PortalConnection m_portal;
+    std::string m_handle;
+    std::vector<PortalStream> m_streams;
+    bool m_cursorMetadata = false;
+    std::atomic<bool> m_closed{false};
+    unsigned m_closedSubscription = 0;
+    mutable std::mutex m_seenMutex;
+    std::optional<ScreenPoint> m_seen;
+};
+
+// Where a pixel of the layout goes: the stream of the monitor that holds it
+// and the pixel within that stream. A pixel outside every monitor goes to the
+// nearest pixel of the nearest monitor, as a real pointer stops at the edge.
+struct PortalTarget {
+    std::size_t stream = 0;
+    double x = 0;
+    double y = 0;
+};
+PortalTarget TargetFor(const std::vector<PortalStream>& streams, ScreenPoint pixel);
+
+// The layout's extent from its origin: the right and bottom edges of the
+// furthest monitors.
+ScreenSize LayoutExtent(const std::vector<PortalStream>& streams);
+
+// Where the portal's restore token is kept: XDG_STATE_HOME/klikomat/, with
+// XDG_STATE_HOME defaulting to ~/.local/state.
+std::filesystem::path PortalRestoreTokenFile();
+// The token kept there, if any; saving replaces it whole, readable by the
+// user alone.
+std::optional<std::string> ReadRestoreToken();
+void SaveRestoreToken(const std::string& token);
+
+// The pointer as the session's screen casts report it; PipeWire is reached
+// only once the tracker is first asked.
+std::unique_ptr<PointerTracker> MakePortalPointerTracker(std::shared_ptr<PortalSession> session);
+
+}  // namespace klikomat

@@ -1,0 +1,151 @@
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <chrono>
+#include <limits>
+#include <string>
+#include <thread>
+
+#include "platform/desktop_input.h"
+#include "platform/x11/pointer_query.h"
+#include "playback/mouse_action.h"
+
+namespace klikomat {
+
+namespace {
+
+constexpr unsigned kLeftButton = 1;
+constexpr unsigned kRightButton = 3;
+
+// The protocol carries a position in 16 bits: anything wider would wrap round
+// to the other side of the screen, so it saturates, still off the edge.
+int ToProtocolCoordinate(std::int32_t pixel) {
+    return std::clamp<std::int32_t>(pixel, std::numeric_limits<std::int16_t>::min(),
+                                    std::numeric_limits<std::int16_t>::max());
+}
+
+// The pointer and buttons of one X screen, driven through XTest so that every
+// client sees the input as coming from the real mouse.
+class X11DesktopInput final : public DesktopInput {
+public:
+    explicit X11DesktopInput(Display* display)
+        : m_display(display), m_screen(DefaultScreen(display)), m_root(RootWindow(display, m_screen)) {}
+    ~X11DesktopInput() override {
+        // Closing flushes to the server; one that has gone would end the process here.
+        if (!m_lost) XCloseDisplay(m_display);
+    }
+
+    X11DesktopInput(const X11DesktopInput&) = delete;
+    X11DesktopInput& operator=(const X11DesktopInput&) = delete;
+
+    void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::int32_t, std::uintptr_t) override {
+        if ((flags & kMouseMoveAbsolute) == kMouseMoveAbsolute) {
+            // Positions off the screen (negative, or beyond 65535) are passed on:
+            // the server clamps the pointer to the screen's edge.
+            const ScreenSize size = GetScreenSize();
+            XTestFakeMotionEvent(m_display, m_screen, ToProtocolCoordinate(AbsoluteToPixel(dx, size.width)),
+                                 ToProtocolCoordinate(AbsoluteToPixel(dy, size.height)), CurrentTime);
+        } else if (flags & kMouseMove) {
+            XTestFakeRelativeMotionEvent(m_display, ToProtocolCoordinate(dx), ToProtocolCoordinate(dy), CurrentTime);
+        }
+        // Buttons act at the pointer, in the order of their flag bits.
+        if (flags & kMouseLeftDown) XTestFakeButtonEvent(m_display, kLeftButton, True, CurrentTime);
+        if (flags & kMouseLeftUp) XTestFakeButtonEvent(m_display, kLeftButton, False, CurrentTime);
+        if (flags & kMouseRightDown) XTestFakeButtonEvent(m_display, kRightButton, True, CurrentTime);
+        if (flags & kMouseRightUp) XTestFakeButtonEvent(m_display, kRightButton, False, CurrentTime);
+        // Sent now, so a burst reaches the server in its order and with its pauses.
+        XFlush(m_display);
+    }
+
+    void Sleep(std::uint32_t milliseconds) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+
+    ScreenPoint GetCursorPos() override { return QueryPointer(m_display, m_root).position; }
+
+    ScreenSize GetScreenSize() override {
+        return {DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen)};
+    }
+
+    int ConnectionDescriptor() const override { return ConnectionNumber(m_display); }
+
+    bool DisplayStillThere() override {
+        // A closed connection reads as the end of the stream. Peeking leaves
+        // what the server did send for Xlib, which would end the process on
+        // reading that end itself.
+        char byte = 0;
+        const ssize_t peeked = ::recv(ConnectionNumber(m_display), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (peeked < 0) {
+            m_lost = errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+            return !m_lost;
+        }
+        if (peeked == 0) {
+            m_lost = true;
+            return false;
+        }
+        // Events every client gets (such as MappingNotify) are read and dropped,
+        // so that the connection does not stay readable.
+        XEventsQueued(m_display, QueuedAfterReading);
+        while (XQLength(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+        }
+        return true;
+    }
+
+private:
+    Display* m_display;
+    int m_screen;
+    Window m_root;
+    bool m_lost = false;
+};
+
+int OnDisplayLost(Display*) {
+    std::fprintf(stderr, "%s\n", kDisplayLostMessage);
+    std::exit(1);
+}
+
+// A process killed in the middle of a click leaves its button held by the
+// XTest device until someone lets go of it. The server ignores a release of a
+// button that device does not hold, so one held on the real mouse stays held.
+void ReleaseButtonsLeftHeld(Display* display) {
+    const unsigned mask = QueryPointer(display, DefaultRootWindow(display)).mask;
+    for (unsigned button = 1; button <= 5; ++button) {
+        if (mask & (Button1Mask << (button - 1))) XTestFakeButtonEvent(display, button, False, CurrentTime);
+    }
+    XFlush(display);
+}
+
+std::string DisplayName() {
+    const char* name = XDisplayName(nullptr);
+    return name != nullptr && *name != '\0' ? name : "(DISPLAY is not set)";
+}
+
+}  // namespace
+
+std::unique_ptr<DesktopInput> OpenX11DesktopInput() {
+    XSetIOErrorHandler(OnDisplayLost);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) throw DesktopUnavailable("Klikomat: cannot open display " + DisplayName());
+
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
+        XCloseDisplay(display);
+        throw DesktopUnavailable(
+            "Klikomat: the X server does not offer the XTEST extension, which Klikomat needs to press mouse buttons");
+    }
+    // A client that grabs the server must not hold back a burst halfway.
+    XTestGrabControl(display, True);
+    ReleaseButtonsLeftHeld(display);
+    return std::make_unique<X11DesktopInput>(display);
+}
+
+}  // namespace klikomat
