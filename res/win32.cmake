@@ -18,6 +18,8 @@ add_custom_target(klikomat_icon DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/Klikomat.ico
 add_library(klikomat_win32_resources OBJECT Klikomat.rc)
 target_include_directories(klikomat_win32_resources PRIVATE
   ${CMAKE_CURRENT_BINARY_DIR}
+  ${CMAKE_BINARY_DIR}/generated
   $<TARGET_PROPERTY:klikomat_platform_wx,INTERFACE_INCLUDE_DIRECTORIES>)
-set_source_files_properties(Klikomat.rc PROPERTIES OBJECT_DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/Klikomat.ico)
+set_source_files_properties(Klikomat.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_CURRENT_BINARY_DIR}/Klikomat.ico;${CMAKE_BINARY_DIR}/generated/res/version.h")
 add_dependencies(klikomat_win32_resources klikomat_icon)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/program_modules.h"
+#include "res/version.h"
 #include "ui/command_line.h"
 #include "ui/headless_commands.h"
 
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
         std::cout << klikomat::UsageText("Klikomat");
         return klikomat::kExitOk;
     case CommandLine::Mode::Version:
-        std::cout << "Klikomat 1.0\n";
+        std::cout << "Klikomat " << klikomat::kKlikomatVersion << '\n';
         return klikomat::kExitOk;
     case CommandLine::Mode::Dump:
         return klikomat::RunDump(line.file, std::cout, std::cerr);
