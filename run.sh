@@ -18,7 +18,8 @@ start_virtual_display
 build/Klikomat "$@" &
 klikomat=$!
 trap 'kill $klikomat $VIRTUAL_DISPLAY_PIDS 2>/dev/null' EXIT INT TERM
-screenshot_window "Klikomat 1.0" build/klikomat.png
+# The window's title is what --version prints.
+screenshot_window "$(build/Klikomat --version)" build/klikomat.png
 echo "There is no display here: Klikomat runs on the virtual display $DISPLAY (Xvfb)."
 echo "A screenshot of its window is in build/klikomat.png. Press Ctrl-C to stop it."
 wait $klikomat

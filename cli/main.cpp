@@ -5,6 +5,7 @@
 #include "platform/program_modules.h"
 #include "cli/command_line.h"
 #include "cli/headless_commands.h"
+#include "res/version.h"
 
 int main(int argc, char** argv) {
     using klikomat::CommandLine;
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
         std::cout << klikomat::UsageText("Klikomat");
         return klikomat::kExitOk;
     case CommandLine::Mode::Version:
-        std::cout << "Klikomat 1.0\n";
+        std::cout << "Klikomat " << klikomat::kKlikomatVersion << '\n';
         return klikomat::kExitOk;
     case CommandLine::Mode::Dump:
         return klikomat::RunDump(line.file, std::cout, std::cerr);

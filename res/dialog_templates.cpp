@@ -1,6 +1,7 @@
 #include "res/dialog_templates.h"
 
 #include "res/resource_ids.h"
+#include "res/version.h"
 
 namespace klikomat {
 
@@ -44,8 +45,8 @@ constexpr ControlTemplate kHelpControls[] = {
     {-1,            GroupBox,     "",   5, 0, 215, 100, kNoStyle},
 };
 
-constexpr DialogTemplate kMainDialog{IDD_MAIN, "Klikomat 1.0", 287, 61, kMainControls};
-constexpr DialogTemplate kAboutBox{IDD_ABOUT, "About Klikomat 1.0", 217, 101, kAboutControls};
+constexpr DialogTemplate kMainDialog{IDD_MAIN, KLIKOMAT_NAME_AND_VERSION, 287, 61, kMainControls};
+constexpr DialogTemplate kAboutBox{IDD_ABOUT, "About " KLIKOMAT_NAME_AND_VERSION, 217, 101, kAboutControls};
 constexpr DialogTemplate kHelpBox{IDD_HELP, "Klikomat Help", 227, 121, kHelpControls};
 
 }  // namespace

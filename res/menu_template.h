@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "res/version.h"
+
 namespace klikomat {
 
 // One entry of a menu; a command of 0 is a separator.
@@ -19,6 +21,6 @@ struct MenuTemplate {
 std::span<const MenuTemplate> MainMenuTemplate();
 
 // The window menu's entry that opens the About box (string IDS_ABOUT_ITEM).
-constexpr char kAboutItemText[] = "&About Klikomat 1.0";
+constexpr char kAboutItemText[] = "&About " KLIKOMAT_NAME_AND_VERSION;
 
 }  // namespace klikomat

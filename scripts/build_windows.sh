@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds Klikomat for 64-bit Windows into build-windows/: Klikomat.exe,
 # linked statically (no DLL beside it, runs on a bare Windows 10 or 11), the
-# Windows tests, and Klikomat-1.0-win64.zip with the executable and its help
+# Windows tests, and Klikomat-VERSION-win64.zip with the executable and its help
 # page. Installs the toolchain first (scripts/ensure_windows_toolchain.sh).
 # Extra arguments go to the build (for example --target Klikomat).
 set -euo pipefail
@@ -25,11 +25,14 @@ scripts/wine_run.sh --prepare
 cmake --build build-windows -j "$(nproc)" "$@"
 
 if [ -f build-windows/Klikomat.exe ]; then
+  # The version is project(VERSION), as the build has it.
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+  zip=Klikomat-$version-win64.zip
   package=build-windows/package
-  rm -rf "$package" build-windows/Klikomat-1.0-win64.zip
+  rm -rf "$package" "build-windows/$zip"
   mkdir -p "$package/Klikomat"
   x86_64-w64-mingw32-strip -o "$package/Klikomat/Klikomat.exe" build-windows/Klikomat.exe
   cp res/Klikomat.html "$package/Klikomat/Klikomat.html"
-  (cd "$package" && zip -q -X -r ../Klikomat-1.0-win64.zip Klikomat)
-  echo "Built build-windows/Klikomat.exe and build-windows/Klikomat-1.0-win64.zip"
+  (cd "$package" && zip -q -X -r "../$zip" Klikomat)
+  echo "Built build-windows/Klikomat.exe and build-windows/$zip"
 fi

@@ -15,7 +15,8 @@ program=$(mktemp --suffix=.klk)
 start_virtual_display 1024x768x24
 "${KLIKOMAT:-build/Klikomat}" "$program" &
 klikomat=$!
-screenshot_window "Klikomat 1.0" docs/screenshot.png
+# The window's title is what --version prints.
+screenshot_window "$("${KLIKOMAT:-build/Klikomat}" --version)" docs/screenshot.png
 kill $klikomat
 rm -f "$program"
 echo "Saved docs/screenshot.png"

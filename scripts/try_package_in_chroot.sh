@@ -4,7 +4,7 @@
 # there: Klikomat --version, the menu entry opening the window with a program
 # file (gtk-launch, on a virtual display), and the .klk file type.
 #
-#   scripts/try_package_in_chroot.sh [--fresh] build/package/klikomat_1.0_amd64.deb
+#   scripts/try_package_in_chroot.sh [--fresh] build/package/klikomat_VERSION_amd64.deb
 #
 # The system is a minimal debootstrap of the host's release, made once (a few
 # minutes) and kept under ${XDG_CACHE_HOME:-~/.cache}/klikomat/. On top of it a
@@ -52,6 +52,8 @@ exec 9>"$cache/lock"
 flock 9
 app_id=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./usr/share/applications/\(.*\)\.desktop$|\1|p')
 depends=$(dpkg-deb -f "$deb" Depends)
+# The package has the program's version, which names its window.
+version=$(dpkg-deb -f "$deb" Version)
 # What the checks run: gtk-launch, xdg-mime and the helpers it calls.
 tools=(libgtk-3-bin xdg-utils libglib2.0-bin shared-mime-info desktop-file-utils)
 
@@ -172,8 +174,8 @@ if [ $fresh = 1 ]; then
 fi
 
 step "Klikomat --version"
-version=$(in_root Klikomat --version)
-[ "$version" = "Klikomat 1.0" ] || { echo "FAIL: Klikomat --version printed '$version'" >&2; exit 1; }
+printed=$(in_root Klikomat --version)
+[ "$printed" = "Klikomat $version" ] || { echo "FAIL: Klikomat --version printed '$printed'" >&2; exit 1; }
 
 # A program with a taught left click, as Klikomat saves one.
 {
@@ -195,7 +197,7 @@ start_virtual_display 1024x768x24
 trap cleanup EXIT
 in_root env DISPLAY="$DISPLAY" XDG_DATA_DIRS=/usr/share NO_AT_BRIDGE=1 gtk-launch "$app_id" /tmp/clicks.klk \
   >"$work/launch.log" 2>&1 || { cat "$work/launch.log" >&2; exit 1; }
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Klikomat 1\.0$' | head -n1) || true
+window=$(timeout 20 xdotool search --sync --onlyvisible --name "^Klikomat ${version//./\\.}\$" | head -n1) || true
 [ -n "$window" ] || { echo "FAIL: the desktop entry opened no window" >&2; cat "$work/launch.log" >&2; exit 1; }
 klikomat_pid=$(xdotool getwindowpid "$window")
 [ "$(readlink "/proc/$klikomat_pid/root")" = "$root" ] || { echo "FAIL: the window is not the chroot's" >&2; exit 1; }
