@@ -78,6 +78,9 @@ struct WindowInput {
     ~WindowInput();
 };
 WindowInput OpenWindowInput(DesktopBackend backend, PointerSightings* sightings);
+// Whether the backend follows the pointer itself, so that the window must
+// keep its sightings for it.
+bool FollowsPointerItself(DesktopBackend backend);
 
 // The stop key, where the backend can bind one for the whole desktop (the
 // portal, through the GlobalShortcuts portal); nullptr elsewhere and where

@@ -20,8 +20,7 @@ int RunWindow(int argc, char** argv, const CommandLine& line) {
     PrepareToolkitEnvironment(*backend);
 
     // Only the Wayland backends need to follow the pointer themselves.
-    const bool systemKnowsPointer = *backend == DesktopBackend::X11 || *backend == DesktopBackend::Win32;
-    auto sightings = systemKnowsPointer ? nullptr : std::make_unique<PointerSightings>();
+    auto sightings = FollowsPointerItself(*backend) ? std::make_unique<PointerSightings>() : nullptr;
     WindowInput input;
     try {
         input = OpenWindowInput(*backend, sightings.get());

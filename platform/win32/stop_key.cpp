@@ -132,10 +132,6 @@ struct StopKey::Connection {
     }
 };
 
-bool HasStopKey(DesktopBackend backend) {
-    return backend == DesktopBackend::Win32;
-}
-
 bool IsStopKeyName(const std::string& name) {
     return name.find('\0') == std::string::npos && StopKeyCode(name) != 0;
 }

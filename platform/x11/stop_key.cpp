@@ -56,10 +56,6 @@ struct StopKey::Connection {
     }
 };
 
-bool HasStopKey(DesktopBackend backend) {
-    return backend == DesktopBackend::X11;
-}
-
 StopKey::StopKey(std::string name) : m_name(std::move(name)) {
     m_symbol = IsStopKeyName(m_name) ? XStringToKeysym(m_name.c_str()) : NoSymbol;
     Display* display = XOpenDisplay(nullptr);

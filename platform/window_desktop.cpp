@@ -1,18 +1,18 @@
 #include "platform/window_desktop.h"
 
+#include "platform/backend_table.h"
 #include "platform/pointer_sightings.h"
+
+// The window's teacher and position box, of the kinds the backend's row names.
 
 namespace klikomat {
 
 std::unique_ptr<PositionTeacher> OpenPositionTeacher(const WindowDesktop& desktop, wxWindow* surface) {
-    switch (desktop.backend) {
-    case DesktopBackend::Wlroots:
-    case DesktopBackend::Portal:
+#ifndef _WIN32
+    if (FindBackendRow(desktop.backend)->teacher == PositionTeaching::Overlay) {
         return OpenOverlayPositionTeacher(desktop.sightings);
-    case DesktopBackend::X11:
-    case DesktopBackend::Win32:
-        break;
     }
+#endif
     return OpenGrabPositionTeacher(surface);
 }
 
@@ -35,16 +35,18 @@ private:
 
 std::unique_ptr<PointerTracker> OpenPointerTracker(const WindowDesktop& desktop) {
     if (desktop.pointer != nullptr) return std::make_unique<BorrowedTracker>(*desktop.pointer);
-    switch (desktop.backend) {
-    case DesktopBackend::X11:
+#ifndef _WIN32
+    switch (FindBackendRow(desktop.backend)->pointer) {
+    case PointerFollowing::RawMotion:
         return OpenX11PointerTracker();
-    case DesktopBackend::Wlroots:
-        if (desktop.sightings) return OpenSightingsPointerTracker(*desktop.sightings);
+    case PointerFollowing::Sightings:
+        if (desktop.sightings != nullptr) return OpenSightingsPointerTracker(*desktop.sightings);
         break;
-    case DesktopBackend::Portal:
-    case DesktopBackend::Win32:
+    case PointerFollowing::CursorQuery:
+    case PointerFollowing::BackendTracker:
         break;
     }
+#endif
     return nullptr;
 }
 

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/desktop_backend.h"
+
+namespace klikomat {
+
+class DesktopInput;
+class GlobalStopKey;
+class PointerSightings;
+
+using StatusSink = std::function<void(const std::string&)>;
+
+// How the window teaches a position: a grab of the pointer by its own
+// surface, or see-through surfaces of our own over every output.
+enum class PositionTeaching { PointerGrab, Overlay };
+// What serves the window's position box: the input's own cursor query at
+// every tick, XInput 2 raw motion, the sightings of the teaching surfaces and
+// the input, or the backend's own tracker (WindowInput::pointer).
+enum class PointerFollowing { CursorQuery, RawMotion, Sightings, BackendTracker };
+
+// One way to reach a desktop's pointer: whether the session offers it, and
+// what it provides. The chooser, the window, the player and the toolkit's
+// environment read these rows; nothing else asks which backend it has.
+struct BackendRow {
+    DesktopBackend backend;
+
+    // Learns what this backend's choice depends on, asking only the display
+    // (nullptr where the environment tells enough).
+    void (*probeDisplay)(SessionFacts& facts);
+    // Asks the service this backend needs (a portal on the session bus),
+    // which may start it: only when choosing needs the answer.
+    void (*probeService)(SessionFacts& facts);
+    // Whether the service may be what this session needs, before it is asked.
+    bool (*mayNeedService)(const SessionFacts& facts);
+
+    // --backend NAME: the backend and why, or no backend and the sentence
+    // that tells the user what is missing.
+    BackendChoice (*whenRequested)(const SessionFacts& facts);
+    // No --backend: why this backend suits the session, or nothing when it
+    // does not. The rows are asked in order; the first that suits is chosen.
+    std::optional<std::string> (*whenSuited)(const SessionFacts& facts);
+
+    // The desktop's pointer and buttons. Throws DesktopUnavailable. The
+    // portal asks the user first and tells showStatus that it waits.
+    std::unique_ptr<DesktopInput> (*openInput)(PointerSightings* sightings, const StatusSink& showStatus);
+    // The window's input, for a backend that asks its user at the first
+    // Start instead of at once; nullptr where openInput serves.
+    WindowInput (*openDeferredWindowInput)();
+    // The window's teacher and position box, by kind: the window's services
+    // (window_desktop.h) open them, so that the player links none of them.
+    PositionTeaching teacher;
+    PointerFollowing pointer;
+
+    // The stop key: a key taken from every program during a run (see
+    // StopKey), or a shortcut the desktop binds for us; neither on backends
+    // where Klikomat --stop, bound to a key of the desktop, does it.
+    bool grabsStopKey;
+    std::unique_ptr<GlobalStopKey> (*openShortcutStopKey)(const std::string& key, std::function<void()> onPressed);
+
+    // The window toolkit's own backend for it (GDK_BACKEND); nullptr where
+    // the system has one only.
+    const char* toolkitBackend;
+};
+
+// This system's backends, in the order a session without --backend tries them.
+std::span<const BackendRow> BackendTable();
+// The row of backend; nullptr where this system has no such backend.
+const BackendRow* FindBackendRow(DesktopBackend backend);
+
+// The sentence for a session that no row suits, and for a requested backend
+// that this system does not have.
+std::string NoBackendSuits(const SessionFacts& facts);
+std::string BackendNotOnThisSystem(DesktopBackend requested);
+
+}  // namespace klikomat
