@@ -7,7 +7,7 @@
 
 namespace klikomat {
 
-std::unique_ptr<PositionTeacher> OpenPositionTeacher(const WindowDesktop& desktop, wxWindow* surface) {
+std::unique_ptr<PositionTeacher> OpenPositionTeacher([[maybe_unused]] const WindowDesktop& desktop, wxWindow* surface) {
 #ifndef _WIN32
     if (FindBackendRow(desktop.backend)->teacher == PositionTeaching::Overlay) {
         return OpenOverlayPositionTeacher(desktop.sightings);
