@@ -27,12 +27,6 @@ using testing::KeyHolder;
 using testing::TempDir;
 using testing::XvfbServer;
 
-constexpr int kLeftClick = 0;
-constexpr int kLeftDoubleClick = 1;
-constexpr int kRightClick = 2;
-constexpr int kRightDoubleClick = 3;
-constexpr int kMoveOnly = 4;
-
 using Event = testing::ProgramEvent;
 
 // A saved program holding these events; every other event is a disabled move.
@@ -48,9 +42,10 @@ std::vector<std::string> Play(const std::string& file, std::vector<std::string> 
 
 // The presses and releases one event's action makes, at its pixel.
 void AddExpectedButtons(const Event& e, std::vector<ButtonRecord>& expected) {
-    if (e.action == kMoveOnly) return;
-    const unsigned button = (e.action == kLeftClick || e.action == kLeftDoubleClick) ? 1 : 3;
-    const int clicks = (e.action == kLeftDoubleClick || e.action == kRightDoubleClick) ? 2 : 1;
+    const auto action = static_cast<MouseAction>(e.action);
+    if (action == MouseAction::MoveOnly) return;
+    const unsigned button = (action == MouseAction::LeftClick || action == MouseAction::LeftDoubleClick) ? 1 : 3;
+    const int clicks = (action == MouseAction::LeftDoubleClick || action == MouseAction::RightDoubleClick) ? 2 : 1;
     for (int i = 0; i < clicks; ++i) {
         expected.push_back({true, button, e.x, e.y, 0, {}});
         expected.push_back({false, button, e.x, e.y, 0, {}});
@@ -80,11 +75,11 @@ TEST_P(PlayerOnScreen, LandsEveryPressOnItsTaughtPixel) {
     const int w = screen.width;
     const int h = screen.height;
     const std::vector<Event> events = {
-        {1, w - 1, h - 1, 1, 1, kLeftClick},
-        {2, w / 2 + 1, 1, 1, 1, kLeftDoubleClick},
-        {3, 0, 0, 1, 1, kRightClick},
-        {4, w * 3 / 7, h * 5 / 9, 1, 1, kRightDoubleClick},
-        {6, 17, h - 2, 1, 1, kMoveOnly},
+        {1, w - 1, h - 1, 1, 1, MouseAction::LeftClick},
+        {2, w / 2 + 1, 1, 1, 1, MouseAction::LeftDoubleClick},
+        {3, 0, 0, 1, 1, MouseAction::RightClick},
+        {4, w * 3 / 7, h * 5 / 9, 1, 1, MouseAction::RightDoubleClick},
+        {6, 17, h - 2, 1, 1, MouseAction::MoveOnly},
     };
     TempDir dir;
     XvfbServer server(w, h);
@@ -123,7 +118,7 @@ bool Balanced(const std::vector<ButtonRecord>& records) {
 struct StopCase {
     const char* name;
     int signal;  // 0: the stop key instead
-    int action;
+    MouseAction action;
     bool atFirstPress;  // stop as soon as the first press arrives, inside the burst
     bool locksOn = false;  // Caps Lock and Num Lock on when the key is pressed
 };
@@ -141,7 +136,7 @@ TEST_P(PlayerStop, EndsAtOnceWithNoButtonHeld) {
     ChildProcess player(Play(WriteProgram(dir, {{5, 300, 200, 1, 86400, stop.action}})),
                         {{"DISPLAY", server.display()}});
 
-    const bool twice = stop.action == kLeftDoubleClick || stop.action == kRightDoubleClick;
+    const bool twice = stop.action == MouseAction::LeftDoubleClick || stop.action == MouseAction::RightDoubleClick;
     const std::size_t seen = stop.atFirstPress ? 1 : (twice ? 4 : 2);
     Keyboard keyboard(server.display());
     if (stop.locksOn) {
@@ -166,22 +161,23 @@ TEST_P(PlayerStop, EndsAtOnceWithNoButtonHeld) {
     EXPECT_FALSE(recorder.records.back().press) << Describe(recorder.records);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, PlayerStop,
-                         ::testing::Values(StopCase{"SigintDuringLongWait", SIGINT, kLeftClick, false},
-                                           StopCase{"SigtermDuringLongWait", SIGTERM, kRightClick, false},
-                                           StopCase{"SigintInsideLeftDoubleClick", SIGINT, kLeftDoubleClick, true},
-                                           StopCase{"SigtermInsideRightDoubleClick", SIGTERM, kRightDoubleClick, true},
-                                           StopCase{"StopKeyDuringLongWait", 0, kLeftClick, false},
-                                           StopCase{"StopKeyInsideRightDoubleClick", 0, kRightDoubleClick, true},
-                                           StopCase{"StopKeyWithCapsAndNumLockOn", 0, kLeftClick, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, PlayerStop,
+    ::testing::Values(StopCase{"SigintDuringLongWait", SIGINT, MouseAction::LeftClick, false},
+                      StopCase{"SigtermDuringLongWait", SIGTERM, MouseAction::RightClick, false},
+                      StopCase{"SigintInsideLeftDoubleClick", SIGINT, MouseAction::LeftDoubleClick, true},
+                      StopCase{"SigtermInsideRightDoubleClick", SIGTERM, MouseAction::RightDoubleClick, true},
+                      StopCase{"StopKeyDuringLongWait", 0, MouseAction::LeftClick, false},
+                      StopCase{"StopKeyInsideRightDoubleClick", 0, MouseAction::RightDoubleClick, true},
+                      StopCase{"StopKeyWithCapsAndNumLockOn", 0, MouseAction::LeftClick, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The X server going away in the middle of a day-long wait ends the player at
 // once with status 1, not at the next event a day later.
 TEST(Player, LosingTheDisplayDuringALongWaitEndsWithOne) {
     TempDir dir;
     XvfbServer server(1024, 768);
-    ChildProcess player(Play(WriteProgram(dir, {{5, 300, 200, 1, 86400, kLeftClick}})),
+    ChildProcess player(Play(WriteProgram(dir, {{5, 300, 200, 1, 86400, MouseAction::LeftClick}})),
                         {{"DISPLAY", server.display()}});
     ASSERT_TRUE(player.WaitForOutput("Executing event: 5\n", 30s)) << player.err;
     server.Stop();
@@ -195,7 +191,7 @@ TEST(Player, LosingTheDisplayDuringALongWaitEndsWithOne) {
 TEST(Player, WhatTheDisplaySendsDoesNotEndTheWait) {
     TempDir dir;
     XvfbServer server(1024, 768);
-    ChildProcess player(Play(WriteProgram(dir, {{5, 300, 200, 1, 86400, kLeftClick}})),
+    ChildProcess player(Play(WriteProgram(dir, {{5, 300, 200, 1, 86400, MouseAction::LeftClick}})),
                         {{"DISPLAY", server.display()}});
     ASSERT_TRUE(player.WaitForOutput("Executing event: 5\n", 30s)) << player.err;
 
@@ -226,7 +222,7 @@ TEST(PlayerStopKey, AnotherKeyCanBeChosen) {
     XvfbServer server(1024, 768);
     ClickRecorder recorder(server.display());
     Keyboard keyboard(server.display());
-    ChildProcess player(Play(WriteProgram(dir, {{1, 300, 200, 1, 1, kLeftClick}}), {"--stop-key", "Pause"}),
+    ChildProcess player(Play(WriteProgram(dir, {{1, 300, 200, 1, 1, MouseAction::LeftClick}}), {"--stop-key", "Pause"}),
                         {{"DISPLAY", server.display()}});
     ASSERT_TRUE(recorder.WaitUntil([](const auto& r) { return r.size() >= 2; }, 30s));
     keyboard.Tap("F8");
@@ -258,7 +254,7 @@ TEST_P(PlayerStopKeyProblem, IsSaidOnceAndTheRunGoesOn) {
     // F8 is the default: no option for it.
     const std::vector<std::string> option = problem.key == "F8" ? std::vector<std::string>{}
                                                                 : std::vector<std::string>{"--stop-key", problem.key};
-    ChildProcess player(Play(WriteProgram(dir, {{1, 300, 200, 1, 1, kLeftClick}}), option),
+    ChildProcess player(Play(WriteProgram(dir, {{1, 300, 200, 1, 1, MouseAction::LeftClick}}), option),
                         {{"DISPLAY", server.display()}});
     ASSERT_TRUE(recorder.WaitUntil([](const auto& r) { return r.size() >= 2; }, 30s));
     if (holder) {
@@ -284,7 +280,7 @@ TEST(PlayerLibraries, APlayingRunMapsNoToolkitLibrary) {
     TempDir dir;
     XvfbServer server(1024, 768);
     ClickRecorder recorder(server.display());
-    ChildProcess player(Play(WriteProgram(dir, {{1, 300, 200, 1, 86400, kLeftClick}})),
+    ChildProcess player(Play(WriteProgram(dir, {{1, 300, 200, 1, 86400, MouseAction::LeftClick}})),
                         {{"DISPLAY", server.display()}});
     ASSERT_TRUE(recorder.WaitUntil([&](const auto& r) { return r.size() >= 2; }, 30s));
 
@@ -329,7 +325,7 @@ TEST_P(PlayerRefusal, SaysWhyAndExitsWithOne) {
     EXPECT_TRUE(recorder.records.empty()) << Describe(recorder.records);
 }
 
-const Event kGoodClick{1, 10, 10, 1, 1, kLeftClick};
+const Event kGoodClick{1, 10, 10, 1, 1, MouseAction::LeftClick};
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, PlayerRefusal,
@@ -341,9 +337,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     "Klikomat: the X server does not offer the XTEST extension, which Klikomat needs to press mouse "
                     "buttons\n"},
-        RefusalCase{"NoEventEnabled", {{1, 10, 10, 0, 0, kLeftClick}}, {}, "", "No events are enabled!\n"},
+        RefusalCase{"NoEventEnabled", {{1, 10, 10, 0, 0, MouseAction::LeftClick}}, {}, "", "No events are enabled!\n"},
         RefusalCase{"EnabledZeroWait",
-                    {kGoodClick, {7, 10, 10, 1, 0, kRightClick}},
+                    {kGoodClick, {7, 10, 10, 1, 0, MouseAction::RightClick}},
                     {},
                     "",
                     "One or more enabled events have a delay of 0 seconds.\nPlease either disable the Event or "

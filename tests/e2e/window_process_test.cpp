@@ -31,11 +31,10 @@ using testing::TempDir;
 using testing::WindowManager;
 using testing::XvfbServer;
 
-constexpr int kLeftDoubleClick = 1;
 constexpr char kMainTitle[] = "Klikomat 1.0";
 
 // An event that double-clicks the recorder's part of the screen once a day.
-constexpr ProgramEvent kDailyDoubleClick{1, 200, 650, 1, 86400, kLeftDoubleClick};
+constexpr ProgramEvent kDailyDoubleClick{1, 200, 650, 1, 86400, MouseAction::LeftDoubleClick};
 
 bool Balanced(const std::vector<ButtonRecord>& records) {
     int held[6] = {};

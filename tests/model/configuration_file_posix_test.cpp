@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "tests/support/program_file.h"
+#include "tests/support/program_table.h"
 #include "tests/support/temp_dir.h"
 
 // Failures that only POSIX systems can stage (a file that opens but cannot
@@ -16,30 +16,12 @@
 namespace klikomat {
 namespace {
 
+using testing::ExpectSameTable;
 using testing::ReadBytes;
+using testing::ResetFileBytes;
+using testing::ResetProgram;
 using testing::TempDir;
 using testing::WriteBytes;
-
-EventProgram ResetProgram() {
-    EventProgram program;
-    program.ResetProgram();
-    return program;
-}
-
-std::string ResetFileBytes(int alwaysOnTop) {
-    return testing::ProgramBytes({}, alwaysOnTop);
-}
-
-void ExpectSameTable(const EventProgram& a, const EventProgram& b) {
-    for (int n = 1; n <= kMaxEvents; ++n) {
-        EXPECT_EQ(a.eventX[n], b.eventX[n]) << "event " << n;
-        EXPECT_EQ(a.eventY[n], b.eventY[n]) << "event " << n;
-        EXPECT_EQ(a.eventEnabled[n], b.eventEnabled[n]) << "event " << n;
-        EXPECT_EQ(a.eventWait[n], b.eventWait[n]) << "event " << n;
-        EXPECT_EQ(a.eventAction[n], b.eventAction[n]) << "event " << n;
-    }
-    EXPECT_EQ(a.alwaysOnTop, b.alwaysOnTop);
-}
 
 TEST(ConfigurationFile, AReadErrorLeavesTheTableAsItWas) {
     // A process's memory opens as a regular file, but reading it at offset 0

@@ -7,25 +7,18 @@
 #include <filesystem>
 
 #include "model/decimal_text.h"
-#include "tests/support/program_file.h"
+#include "tests/support/program_table.h"
 #include "tests/support/temp_dir.h"
 
 namespace klikomat {
 namespace {
 
+using testing::ExpectSameTable;
 using testing::ReadBytes;
+using testing::ResetFileBytes;
+using testing::ResetProgram;
 using testing::TempDir;
 using testing::WriteBytes;
-
-EventProgram ResetProgram() {
-    EventProgram program;
-    program.ResetProgram();
-    return program;
-}
-
-std::string ResetFileBytes(int alwaysOnTop) {
-    return testing::ProgramBytes({}, alwaysOnTop);
-}
 
 // Lines with the given ending, the remaining values of the file left out.
 std::string Lines(std::initializer_list<const char*> values, const char* ending) {
@@ -41,17 +34,6 @@ EventProgram Loaded(const std::string& bytes) {
     EventProgram program = ResetProgram();
     LoadConfigurationFile(path, program);
     return program;
-}
-
-void ExpectSameTable(const EventProgram& a, const EventProgram& b) {
-    for (int n = 1; n <= kMaxEvents; ++n) {
-        EXPECT_EQ(a.eventX[n], b.eventX[n]) << "event " << n;
-        EXPECT_EQ(a.eventY[n], b.eventY[n]) << "event " << n;
-        EXPECT_EQ(a.eventEnabled[n], b.eventEnabled[n]) << "event " << n;
-        EXPECT_EQ(a.eventWait[n], b.eventWait[n]) << "event " << n;
-        EXPECT_EQ(a.eventAction[n], b.eventAction[n]) << "event " << n;
-    }
-    EXPECT_EQ(a.alwaysOnTop, b.alwaysOnTop);
 }
 
 TEST(ConfigurationFile, AResetProgramSavesAsTheExpected1984Bytes) {

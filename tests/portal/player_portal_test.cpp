@@ -21,12 +21,6 @@ using testing::MutterDesktop;
 using testing::TempDir;
 using Event = testing::ProgramEvent;
 
-constexpr int kLeftClick = 0;
-constexpr int kLeftDoubleClick = 1;
-constexpr int kRightClick = 2;
-constexpr int kRightDoubleClick = 3;
-constexpr int kMoveOnly = 4;
-
 constexpr char kWaiting[] = "Waiting for permission to control the pointer\n";
 
 std::vector<std::string> Klikomat(std::vector<std::string> arguments) {
@@ -53,8 +47,9 @@ std::string Buttons(const std::string& output) {
 // was waiting for.
 TEST(PlayerOnPortal, LandsEveryActionOnItsTaughtPixelOnceAllowed) {
     const std::vector<Event> events = {
-        {1, 1023, 767, 1, 1, kLeftClick}, {2, 513, 1, 1, 1, kLeftDoubleClick}, {3, 777, 555, 1, 1, kMoveOnly},
-        {4, 0, 0, 1, 1, kRightClick},     {5, 301, 499, 1, 1, kRightDoubleClick},
+        {1, 1023, 767, 1, 1, MouseAction::LeftClick}, {2, 513, 1, 1, 1, MouseAction::LeftDoubleClick},
+        {3, 777, 555, 1, 1, MouseAction::MoveOnly},   {4, 0, 0, 1, 1, MouseAction::RightClick},
+        {5, 301, 499, 1, 1, MouseAction::RightDoubleClick},
     };
     const std::string expected = testing::ExpectedButtons(events);
     MutterDesktop desktop;
@@ -88,7 +83,7 @@ TEST(PlayerOnPortal, RefusalEndsThePlayerWithTheMessage) {
 
     auto recorder = testing::StartXdgClickRecorder(desktop);
     TempDir dir;
-    const std::string file = testing::WriteProgramFile(dir, {{1, 500, 400, 1, 1, kLeftClick}});
+    const std::string file = testing::WriteProgramFile(dir, {{1, 500, 400, 1, 1, MouseAction::LeftClick}});
     ChildProcess player(Klikomat({"--play", file}), desktop.Environment());
     ASSERT_TRUE(player.WaitForOutput(kWaiting, 20s)) << player.out << player.err;
     ASSERT_TRUE(recorder->WaitForOutput("deactivated\n", 10s)) << "the portal's question never showed";

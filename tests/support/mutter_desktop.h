@@ -1,23 +1,18 @@
 #pragma once
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/mutter_pointer.h"
 #include "tests/support/temp_dir.h"
 
@@ -34,30 +29,17 @@ public:
     static constexpr int kHeight = 768;
 
     MutterDesktop() : m_run(m_dir.File("run")) {
-        int input[2];
-        int output[2];
-        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
         const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
-        m_pid = fork();
-        if (m_pid == 0) {
-            // The script stops everything when its input closes, which it also
-            // does when this process dies; the signal covers a stuck parent.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            dup2(input[0], 0);
-            dup2(output[1], 1);
-            execl("/bin/bash", "bash", KLIKOMAT_MUTTER_DESKTOP_SCRIPT, m_run.c_str(), size.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(input[0]);
-        close(output[1]);
-        m_input = input[1];
-        std::string line;
-        pollfd entry{output[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&entry, 1, 30000) == 1 && read(output[0], &c, 1) == 1 && c != '\n') line += c;
-        close(output[0]);
-        if (m_pid < 0 || line != "ready") {
+        // The script stops everything when its input closes, which it also
+        // does when this process dies; the signal covers a stuck parent.
+        ChildOptions launch;
+        launch.input = ChildStream::Pipe;
+        launch.error = ChildStream::Inherit;
+        launch.dieWithParent = true;
+        m_script.emplace(std::vector<std::string>{"/bin/bash", KLIKOMAT_MUTTER_DESKTOP_SCRIPT, m_run, size},
+                         ChildProcess::Environment{}, launch);
+        const bool answered = m_script->WaitForOutput("\n", std::chrono::seconds(60));
+        if (!answered || m_script->out.substr(0, m_script->out.find('\n')) != "ready") {
             Stop();
             throw std::runtime_error("the mutter desktop did not start (are mutter, pipewire, wireplumber and "
                                      "xdg-desktop-portal-gnome installed?)" + Logs());
@@ -124,21 +106,9 @@ public:
     // Stops the desktop and waits for its script; idempotent.
     void Stop() {
         m_pointer.reset();
-        if (m_input >= 0) {
-            close(m_input);
-            m_input = -1;
-        }
-        if (m_pid <= 0) return;
-        for (int i = 0; i < 1000; ++i) {
-            if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
+        if (!m_script) return;
+        m_script->CloseInput();
+        if (!m_script->WaitForExit(std::chrono::seconds(10))) m_script->Kill();
     }
 
 private:
@@ -155,8 +125,7 @@ private:
 
     TempDir m_dir;
     std::string m_run;
-    pid_t m_pid = -1;
-    int m_input = -1;
+    std::optional<ChildProcess> m_script;
     std::unique_ptr<MutterPointer> m_pointer;
 };
 

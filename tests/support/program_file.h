@@ -4,13 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "model/event_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace klikomat::testing {
 
 // One event of a program written for a test, in the order of its file lines.
+// The action is the file's code: any number, or a MouseAction.
 struct ProgramEvent {
     int number, x, y, enabled, wait, action;
+
+    constexpr ProgramEvent(int number, int x, int y, int enabled, int wait, int action)
+        : number(number), x(x), y(y), enabled(enabled), wait(wait), action(action) {}
+    constexpr ProgramEvent(int number, int x, int y, int enabled, int wait, MouseAction action)
+        : ProgramEvent(number, x, y, enabled, wait, static_cast<int>(action)) {}
 };
 
 // The saved form of a program holding these events, every other event being
@@ -35,15 +42,15 @@ inline std::string WriteProgramFile(const TempDir& dir, const std::vector<Progra
 }
 
 // The button lines a recorder prints for these events, one "press B at X,Y"
-// and one "release B at X,Y" per click (button 1 left, 3 right; action codes
-// 0 left click, 1 left double click, 2 right click, 3 right double click,
-// 4 move only).
+// and one "release B at X,Y" per click (button 1 left, 3 right).
 inline std::string ExpectedButtons(const std::vector<ProgramEvent>& events) {
     std::string text;
     for (const ProgramEvent& e : events) {
-        if (e.action == 4) continue;
-        const std::string button = (e.action == 0 || e.action == 1) ? "1" : "3";
-        const int clicks = (e.action == 1 || e.action == 3) ? 2 : 1;
+        const auto action = static_cast<MouseAction>(e.action);
+        if (action == MouseAction::MoveOnly) continue;
+        const bool left = action == MouseAction::LeftClick || action == MouseAction::LeftDoubleClick;
+        const std::string button = left ? "1" : "3";
+        const int clicks = (action == MouseAction::LeftDoubleClick || action == MouseAction::RightDoubleClick) ? 2 : 1;
         const std::string at = " at " + std::to_string(e.x) + "," + std::to_string(e.y) + "\n";
         for (int i = 0; i < clicks; ++i) text += "press " + button + at + "release " + button + at;
     }

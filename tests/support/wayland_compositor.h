@@ -1,21 +1,20 @@
 #pragma once
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "tests/support/child_process.h"
 
 namespace klikomat::testing {
 
@@ -36,10 +35,7 @@ public:
     WaylandCompositor(const WaylandCompositor&) = delete;
     WaylandCompositor& operator=(const WaylandCompositor&) = delete;
     virtual ~WaylandCompositor() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
+        if (m_process) m_process->Stop(SIGTERM);
         std::error_code ignored;
         std::filesystem::remove_all(m_runtime, ignored);
     }
@@ -65,34 +61,22 @@ protected:
     }
 
     // Starts the compositor and waits for its socket to take connections.
-    void Launch(std::vector<std::string> arguments, const std::vector<std::pair<std::string, std::string>>& variables,
+    void Launch(const std::vector<std::string>& arguments, ChildProcess::Environment variables,
                 const std::string& socket) {
         m_display = socket;
-        m_pid = fork();
-        if (m_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
-            unsetenv("WAYLAND_DISPLAY");
-            unsetenv("DISPLAY");
-            for (const auto& [name, value] : variables) setenv(name.c_str(), value.c_str(), 1);
-            const int log = open((m_runtime + "/compositor.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int null = open("/dev/null", O_RDONLY);
-            dup2(null, 0);
-            dup2(log, 1);
-            dup2(log, 2);
-            std::vector<char*> argv;
-            for (auto& argument : arguments) argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!Ready()) {
-            if (std::chrono::steady_clock::now() > deadline || waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
-                m_pid = -1;
-                throw std::runtime_error("the compositor did not start: " + Log());
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        variables.insert(variables.begin(), {"XDG_RUNTIME_DIR", m_runtime});
+        ChildOptions launch;
+        launch.input = ChildStream::Null;
+        launch.output = ChildStream::Log;
+        launch.error = ChildStream::Log;
+        launch.log = m_runtime + "/compositor.log";
+        launch.removed = {"WAYLAND_DISPLAY", "DISPLAY"};
+        launch.dieWithParent = true;
+        m_process.emplace(arguments, variables, launch);
+        if (!m_process->WaitUntil([this] { return Ready(); }, std::chrono::seconds(30))) {
+            const std::string log = Log();
+            m_process->Stop(SIGTERM);
+            throw std::runtime_error("the compositor did not start: " + log);
         }
     }
 
@@ -105,7 +89,7 @@ protected:
 
     std::string m_runtime;
     std::string m_display;
-    pid_t m_pid = -1;
+    std::optional<ChildProcess> m_process;
 };
 
 // sway on headless outputs, Xwayland off. sway refuses to run as root, so

@@ -2,15 +2,12 @@
 
 #include <X11/Xlib.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <fcntl.h>
 
 #include <chrono>
 #include <stdexcept>
 #include <string>
-#include <thread>
+
+#include "tests/support/child_process.h"
 
 namespace klikomat::testing {
 
@@ -19,46 +16,45 @@ namespace klikomat::testing {
 // the root window; stopped with the object.
 class WindowManager {
 public:
-    explicit WindowManager(const std::string& display) {
-        m_pid = fork();
-        if (m_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 1);
-            dup2(null, 2);  // theme warnings
-            setenv("DISPLAY", display.c_str(), 1);
-            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+    explicit WindowManager(const std::string& display) : m_process(Start(display)) {
         Display* connection = XOpenDisplay(display.c_str());
         if (!connection) throw std::runtime_error("cannot open display " + display);
         const Atom check = XInternAtom(connection, "_NET_SUPPORTING_WM_CHECK", False);
-        bool ready = false;
-        for (int attempt = 0; attempt < 400 && !ready; ++attempt) {
-            Atom type = None;
-            int format = 0;
-            unsigned long items = 0;
-            unsigned long after = 0;
-            unsigned char* data = nullptr;
-            XGetWindowProperty(connection, DefaultRootWindow(connection), check, 0, 1, False, AnyPropertyType, &type,
-                               &format, &items, &after, &data);
-            if (data) XFree(data);
-            ready = items > 0;
-            if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
+        const bool ready = m_process.WaitUntil(
+            [&] {
+                Atom type = None;
+                int format = 0;
+                unsigned long items = 0;
+                unsigned long after = 0;
+                unsigned char* data = nullptr;
+                XGetWindowProperty(connection, DefaultRootWindow(connection), check, 0, 1, False, AnyPropertyType,
+                                   &type, &format, &items, &after, &data);
+                if (data) XFree(data);
+                return items > 0;
+            },
+            std::chrono::seconds(30));
         XCloseDisplay(connection);
-        if (!ready) throw std::runtime_error("openbox did not start (is the openbox package installed?)");
+        if (!ready) throw std::runtime_error("openbox did not start");
     }
 
-    ~WindowManager() {
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
+    ~WindowManager() { m_process.Stop(SIGTERM); }
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
 private:
-    pid_t m_pid = -1;
+    static ChildProcess Start(const std::string& display) {
+        ChildOptions launch;
+        launch.output = ChildStream::Null;
+        launch.error = ChildStream::Null;  // theme warnings
+        launch.dieWithParent = true;
+        try {
+            return ChildProcess({"openbox", "--sm-disable"}, {{"DISPLAY", display}}, launch);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(std::string(e.what()) + " (is the openbox package installed?)");
+        }
+    }
+
+    ChildProcess m_process;
 };
 
 }  // namespace klikomat::testing

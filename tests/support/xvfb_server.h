@@ -1,16 +1,15 @@
 #pragma once
 
-#include <fcntl.h>
-#include <poll.h>
 #include <X11/Xlib.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tests/support/child_process.h"
 
 namespace klikomat::testing {
 
@@ -21,39 +20,25 @@ namespace klikomat::testing {
 class XvfbServer {
 public:
     explicit XvfbServer(int width, int height, const std::vector<std::string>& options = {}) {
-        int ready[2];
-        if (pipe(ready) != 0) throw std::runtime_error("pipe");
-        std::vector<std::string> arguments = {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
+        std::vector<std::string> arguments = {"Xvfb", "-displayfd", "1", "-screen", "0",
                                               std::to_string(width) + "x" + std::to_string(height) + "x24",
                                               "-nolisten", "tcp"};
         arguments.insert(arguments.end(), options.begin(), options.end());
-
-        m_pid = fork();
-        if (m_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            close(ready[0]);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-            std::vector<char*> argv;
-            for (auto& argument : arguments) argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
+        ChildOptions launch;
+        launch.input = ChildStream::Null;
+        launch.error = ChildStream::Null;
+        launch.dieWithParent = true;
+        try {
+            m_process.emplace(arguments, ChildProcess::Environment{}, launch);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(std::string(e.what()) + " (is the xvfb package installed?)");
         }
-        close(ready[1]);
-        std::string number;
-        pollfd entry{ready[0], POLLIN, 0};
-        char c = 0;
         // Xvfb writes the number and a newline when it is ready.
-        while (poll(&entry, 1, 30000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-        close(ready[0]);
-        if (m_pid < 0 || number.empty()) {
+        if (!m_process->WaitForOutput("\n", std::chrono::seconds(30))) {
             Stop();
-            throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
+            throw std::runtime_error("Xvfb did not start");
         }
-        m_display = ":" + number;
+        m_display = ":" + m_process->out.substr(0, m_process->out.find('\n'));
     }
 
     ~XvfbServer() { Stop(); }
@@ -65,14 +50,11 @@ public:
 
     // Ends the server now, as a crash or the end of a session would.
     void Stop() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
+        if (m_process) m_process->Stop(SIGTERM);
     }
 
 private:
-    pid_t m_pid = -1;
+    std::optional<ChildProcess> m_process;
     std::string m_display;
 };
 

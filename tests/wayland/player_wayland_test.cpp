@@ -23,12 +23,6 @@ using testing::WaylandCompositor;
 using testing::WestonServer;
 using Event = testing::ProgramEvent;
 
-constexpr int kLeftClick = 0;
-constexpr int kLeftDoubleClick = 1;
-constexpr int kRightClick = 2;
-constexpr int kRightDoubleClick = 3;
-constexpr int kMoveOnly = 4;
-
 // The recorder, started on the compositor and shown on every output.
 class Recorder {
 public:
@@ -131,19 +125,19 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, PlayerOnSway,
     ::testing::Values(Layout{"OneOutput",
                              {{0, 0, 1024, 768, 1}},
-                             {{1, 1023, 767, 1, 1, kLeftClick},
-                              {2, 0, 0, 1, 1, kLeftDoubleClick},
-                              {3, 300, 200, 1, 1, kRightClick},
-                              {4, 439, 427, 1, 1, kRightDoubleClick},
-                              {6, 17, 766, 1, 1, kMoveOnly}}},
+                             {{1, 1023, 767, 1, 1, MouseAction::LeftClick},
+                              {2, 0, 0, 1, 1, MouseAction::LeftDoubleClick},
+                              {3, 300, 200, 1, 1, MouseAction::RightClick},
+                              {4, 439, 427, 1, 1, MouseAction::RightDoubleClick},
+                              {6, 17, 766, 1, 1, MouseAction::MoveOnly}}},
                       // The second output is 1024x768 pixels at scale 2: 512x384 in the layout.
                       Layout{"TwoOutputsSideBySide",
                              {{0, 0, 1024, 768, 1}, {1024, 0, 1024, 768, 2}},
-                             {{1, 1023, 767, 1, 1, kLeftClick},
-                              {2, 1024, 0, 1, 1, kLeftDoubleClick},
-                              {3, 1535, 383, 1, 1, kRightClick},
-                              {4, 1300, 101, 1, 1, kRightDoubleClick},
-                              {6, 1501, 7, 1, 1, kMoveOnly}}}),
+                             {{1, 1023, 767, 1, 1, MouseAction::LeftClick},
+                              {2, 1024, 0, 1, 1, MouseAction::LeftDoubleClick},
+                              {3, 1535, 383, 1, 1, MouseAction::RightClick},
+                              {4, 1300, 101, 1, 1, MouseAction::RightDoubleClick},
+                              {6, 1501, 7, 1, 1, MouseAction::MoveOnly}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Klikomat --stop ends a run in a day-long wait: the player lets go and ends
@@ -152,8 +146,8 @@ TEST(StopRequest, EndsThePlayerOfTheSession) {
     SwayServer sway;
     Recorder recorder(sway);
     TempDir dir;
-    ChildProcess player(Klikomat({"--play", testing::WriteProgramFile(dir, {{5, 300, 200, 1, 86400, kLeftClick}})}),
-                        sway.Environment());
+    const std::string file = testing::WriteProgramFile(dir, {{5, 300, 200, 1, 86400, MouseAction::LeftClick}});
+    ChildProcess player(Klikomat({"--play", file}), sway.Environment());
     ASSERT_TRUE(recorder.WaitForButtons(2, 30s)) << player.err;
 
     ChildProcess stop(Klikomat({"--stop"}), sway.Environment());
@@ -173,8 +167,8 @@ TEST(StopRequest, LeavesOtherSessionsAlone) {
     SwayServer other;
     Recorder recorder(sway);
     TempDir dir;
-    ChildProcess player(Klikomat({"--play", testing::WriteProgramFile(dir, {{5, 300, 200, 1, 86400, kLeftClick}})}),
-                        sway.Environment());
+    const std::string file = testing::WriteProgramFile(dir, {{5, 300, 200, 1, 86400, MouseAction::LeftClick}});
+    ChildProcess player(Klikomat({"--play", file}), sway.Environment());
     ASSERT_TRUE(recorder.WaitForButtons(2, 30s)) << player.err;
     ChildProcess stop(Klikomat({"--stop"}), other.Environment());
     EXPECT_EQ(stop.Wait(10s), 1);
@@ -207,7 +201,7 @@ TEST_P(RefusalOnWeston, SaysWhatIsMissingAndExitsWithOne) {
     TempDir dir;
     std::vector<std::string> arguments = GetParam().arguments;
     for (auto& argument : arguments) {
-        if (argument == "FILE") argument = testing::WriteProgramFile(dir, {{1, 10, 10, 1, 1, kLeftClick}});
+        if (argument == "FILE") argument = testing::WriteProgramFile(dir, {{1, 10, 10, 1, 1, MouseAction::LeftClick}});
     }
     ChildProcess klikomat(Klikomat(arguments), weston.Environment());
     ASSERT_EQ(klikomat.Wait(30s), 1) << klikomat.err;
