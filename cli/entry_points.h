@@ -3,8 +3,8 @@
 #include <optional>
 #include <ostream>
 
-#include "platform/desktop_backend.h"
 #include "cli/command_line.h"
+#include "platform/desktop_backend.h"
 
 namespace klikomat {
 

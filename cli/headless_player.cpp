@@ -2,18 +2,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/desktop_backend.h"
-#include "platform/desktop_input.h"
-#include "platform/portal/desktop_input.h"
-#include "platform/stop_requests.h"
-#include "platform/monotonic_timer.h"
-#include "platform/stop_key.h"
-#include "platform/stop_signals.h"
-#include "playback/run_scheduler.h"
 #include "cli/entry_points.h"
 #include "cli/headless_commands.h"
+#include "platform/desktop_backend.h"
+#include "platform/desktop_input.h"
+#include "platform/monotonic_timer.h"
 #include "platform/paced_input.h"
+#include "platform/stop_key.h"
+#include "platform/stop_requests.h"
+#include "platform/stop_signals.h"
 #include "platform/stoppable_input.h"
+#include "playback/run_scheduler.h"
 
 namespace klikomat {
 
@@ -71,13 +70,10 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, con
     program.screenHeight = screen.height;
 
     StopSignals signals;
-    // Klikomat --stop arrives as one more stop signal, and so does the stop
-    // key where the desktop binds it for us.
+    // Klikomat --stop arrives as one more stop signal.
     StopRequestsAsSignal stopRequests;
     // Waits of up to a day: the display going away must end them at once.
     signals.WatchConnection(desktop->ConnectionDescriptor(), [&desktop] { return desktop->DisplayStillThere(); });
-    const std::unique_ptr<GlobalStopKey> desktopStopKey =
-        OpenGlobalStopKey(*backend, line.stopKey, [] { RaiseStopSignal(); });
     StoppableInput input(*desktop, signals);
     // Idling as the window does before Start: the first event comes at the first tick.
     MonotonicTimer timer(kIdleTickMs);
@@ -87,12 +83,11 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, con
     if (!scheduler.StartRun()) return kExitFailure;
 
     // The stop key ends the waits as a stop signal does, where the backend
-    // has one (see HasStopKey).
-    std::optional<StopKey> stopKey;
-    if (HasStopKey(*backend)) {
-        stopKey.emplace(line.stopKey);
-        const StopKey::GrabResult grab = stopKey->Grab();
-        if (grab != StopKey::GrabResult::Grabbed) err << stopKey->DescribeFailure(grab) << std::endl;
+    // has one.
+    const std::unique_ptr<StopKey> stopKey = OpenStopKey(*backend, line.stopKey);
+    if (stopKey) {
+        const std::string problem = stopKey->DescribeFailure(stopKey->Grab());
+        if (!problem.empty()) err << problem << std::endl;
         signals.WatchDescriptor(stopKey->Descriptor(), [&stopKey] { return stopKey->TakePress(); });
     }
 

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_modules.h"
 #include "cli/command_line.h"
 #include "cli/headless_commands.h"
+#include "platform/program_modules.h"
 #include "res/version.h"
 
 int main(int argc, char** argv) {

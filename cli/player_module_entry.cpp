@@ -5,10 +5,10 @@
 #include <optional>
 #include <type_traits>
 
-#include "platform/program_modules.h"
 #include "cli/command_line.h"
 #include "cli/entry_points.h"
 #include "cli/headless_commands.h"
+#include "platform/program_modules.h"
 
 extern "C" __attribute__((visibility("default"))) int KlikomatPlayerMain(int argc, char** argv) {
     static_assert(std::is_same_v<decltype(&KlikomatPlayerMain), klikomat::ModuleEntry>);

@@ -1,4 +1,5 @@
 #include "platform/portal/desktop_input.h"
+#include "platform/stop_key.h"
 
 // The player module's portal: none of its own. A session that needs the
 // portal is handed to the portal module before a backend is chosen (see
@@ -24,8 +25,7 @@ DeferredPortalDesktop OpenDeferredPortalDesktop() {
     throw DesktopUnavailable(kPortalElsewhere);
 }
 
-std::unique_ptr<GlobalStopKey> OpenPortalStopKey(const std::string&, std::function<void()>) {
+std::unique_ptr<StopKey> OpenPortalStopKey(const std::string&) {
     return nullptr;
 }
-
 }  // namespace klikomat

@@ -1,6 +1,7 @@
 #include "platform/backend_table.h"
 
 #include "platform/desktop_input.h"
+#include "platform/stop_key.h"
 
 #ifndef _WIN32
 #include "platform/portal/desktop_input.h"
@@ -34,8 +35,8 @@ const BackendRow kBackends[] = {
         .teacher = PositionTeaching::PointerGrab,
         .pointer = PointerFollowing::CursorQuery,
         // The stop key is a system-wide hot key.
-        .grabsStopKey = true,
-        .openShortcutStopKey = nullptr,
+        .openStopKey = OpenWin32StopKey,
+        .windowHoldsStopKey = true,
         .toolkitBackend = nullptr,
     },
 };
@@ -107,8 +108,8 @@ const BackendRow kBackends[] = {
         // they and the input's own moves tell where the pointer is.
         .teacher = PositionTeaching::Overlay,
         .pointer = PointerFollowing::Sightings,
-        .grabsStopKey = false,
-        .openShortcutStopKey = nullptr,
+        .openStopKey = nullptr,
+        .windowHoldsStopKey = false,
         .toolkitBackend = "wayland",
     },
     {
@@ -144,8 +145,10 @@ const BackendRow kBackends[] = {
         // (WindowInput::pointer).
         .teacher = PositionTeaching::Overlay,
         .pointer = PointerFollowing::BackendTracker,
-        .grabsStopKey = false,
-        .openShortcutStopKey = OpenPortalStopKey,
+        // The desktop's GlobalShortcuts portal binds it, where it has one;
+        // the window does not bind it yet.
+        .openStopKey = OpenPortalStopKey,
+        .windowHoldsStopKey = false,
         .toolkitBackend = "wayland",
     },
     {
@@ -178,8 +181,8 @@ const BackendRow kBackends[] = {
         // the position box.
         .teacher = PositionTeaching::PointerGrab,
         .pointer = PointerFollowing::RawMotion,
-        .grabsStopKey = true,
-        .openShortcutStopKey = nullptr,
+        .openStopKey = OpenX11StopKey,
+        .windowHoldsStopKey = true,
         // XTest and the pointer grab reach X11 clients only: the window is
         // one too, under Xwayland if need be.
         .toolkitBackend = "x11",

@@ -11,8 +11,8 @@
 namespace klikomat {
 
 class DesktopInput;
-class GlobalStopKey;
 class PointerSightings;
+class StopKey;
 
 using StatusSink = std::function<void(const std::string&)>;
 
@@ -57,11 +57,11 @@ struct BackendRow {
     PositionTeaching teacher;
     PointerFollowing pointer;
 
-    // The stop key: a key taken from every program during a run (see
-    // StopKey), or a shortcut the desktop binds for us; neither on backends
-    // where Klikomat --stop, bound to a key of the desktop, does it.
-    bool grabsStopKey;
-    std::unique_ptr<GlobalStopKey> (*openShortcutStopKey)(const std::string& key, std::function<void()> onPressed);
+    // The stop key of a run (see StopKey); nullptr on backends where
+    // Klikomat --stop, bound to a key of the desktop, does it. The window
+    // holds it too where windowHoldsStopKey.
+    std::unique_ptr<StopKey> (*openStopKey)(const std::string& name);
+    bool windowHoldsStopKey;
 
     // The window toolkit's own backend for it (GDK_BACKEND); nullptr where
     // the system has one only.

@@ -6,7 +6,8 @@
 #include "platform/desktop_input.h"
 #include "platform/pointer_permission.h"
 #include "platform/pointer_sightings.h"
-#include "platform/portal/desktop_input.h"
+#include "platform/pointer_tracker.h"
+#include "platform/stop_key.h"
 
 namespace klikomat {
 
@@ -100,14 +101,13 @@ bool FollowsPointerItself(DesktopBackend backend) {
 
 bool HasStopKey(DesktopBackend backend) {
     const BackendRow* row = FindBackendRow(backend);
-    return row != nullptr && row->grabsStopKey;
+    return row != nullptr && row->windowHoldsStopKey;
 }
 
-std::unique_ptr<GlobalStopKey> OpenGlobalStopKey(DesktopBackend backend, const std::string& key,
-                                                 std::function<void()> onPressed) {
+std::unique_ptr<StopKey> OpenStopKey(DesktopBackend backend, const std::string& name) {
     const BackendRow* row = FindBackendRow(backend);
-    if (row == nullptr || row->openShortcutStopKey == nullptr) return nullptr;
-    return row->openShortcutStopKey(key, std::move(onPressed));
+    if (row == nullptr || row->openStopKey == nullptr) return nullptr;
+    return row->openStopKey(name);
 }
 
 }  // namespace klikomat

@@ -10,7 +10,6 @@
 namespace klikomat {
 
 class DesktopInput;
-class GlobalStopKey;
 class PointerPermission;
 class PointerSightings;
 class PointerTracker;
@@ -81,11 +80,5 @@ WindowInput OpenWindowInput(DesktopBackend backend, PointerSightings* sightings)
 // Whether the backend follows the pointer itself, so that the window must
 // keep its sightings for it.
 bool FollowsPointerItself(DesktopBackend backend);
-
-// The stop key, where the backend can bind one for the whole desktop (the
-// portal, through the GlobalShortcuts portal); nullptr elsewhere and where
-// the desktop offers none. onPressed runs on a thread of its own.
-std::unique_ptr<GlobalStopKey> OpenGlobalStopKey(DesktopBackend backend, const std::string& key,
-                                                 std::function<void()> onPressed);
 
 }  // namespace klikomat

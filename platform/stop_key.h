@@ -9,63 +9,75 @@ namespace klikomat {
 
 inline constexpr char kDefaultStopKeyName[] = "F8";
 
-// Whether a run on this backend gets a stop key (an X11 key grab needs the
-// x11 backend; on Wayland, Klikomat --stop bound to a key of the desktop does it).
+// Whether the window holds the stop key during its runs on this backend (an
+// X11 key grab, the Windows hot key; on Wayland, Klikomat --stop bound to a
+// key of the desktop does it).
 bool HasStopKey(DesktopBackend backend);
 
 // Whether name is a key the stop key can be set to: an X key name such as
 // "F8", "Pause" or "Scroll_Lock". Needs no display.
 bool IsStopKeyName(const std::string& name);
 
-// A key that stops a run from any program: while grabbed, a press of it goes
+// A key that stops a run from any program: while held, a press of it comes
 // to us whichever window has the keyboard focus, with Caps Lock and Num Lock
-// on or off. Talks to the display over a connection of its own, whose
-// descriptor the owner watches from its own loop and then calls TakePress().
+// on or off. Presses arrive on a descriptor of its own, which the owner
+// watches from its own loop and then calls TakePress().
 class StopKey {
 public:
     enum class GrabResult {
         Grabbed,
         Taken,        // another program holds the key
-        Unavailable,  // no display, or the key is on no key of the keyboard
+        Unavailable,  // no display, the key is on no key of the keyboard, or the desktop binds none
     };
 
-    // name must pass IsStopKeyName. Opens the display named by DISPLAY.
-    explicit StopKey(std::string name);
-    ~StopKey();
+    explicit StopKey(std::string name) : m_name(std::move(name)) {}
+    virtual ~StopKey() = default;
     StopKey(const StopKey&) = delete;
     StopKey& operator=(const StopKey&) = delete;
 
     const std::string& Name() const { return m_name; }
 
     // Takes the key from every other program; harmless when already held.
-    GrabResult Grab();
+    virtual GrabResult Grab() = 0;
     // Leaves the key to other programs again; harmless when not held.
-    void Release();
+    virtual void Release() = 0;
     bool Held() const { return m_held; }
 
-    // Readable when something has arrived from the display; -1 without one.
-    // On Windows, the value of an event handle that is set at each press.
-    int Descriptor() const;
+    // Readable when something has arrived for the key; -1 without one. On
+    // Windows, the value of an event handle that is set at each press.
+    virtual int Descriptor() const = 0;
     // Reads everything that has arrived; true when the key was pressed while
     // held. Never blocks.
-    bool TakePress();
+    virtual bool TakePress() = 0;
 
     // Whether a key code the toolkit reports is this key's (the toolkit's raw
-    // key codes are X key symbols; on Windows, virtual-key codes). A menu of our own that holds the keyboard
-    // gets the key instead of the grab, and passes it on here.
-    bool IsKeySymbol(unsigned long symbol) const;
+    // key codes are X key symbols; on Windows, virtual-key codes). A menu of
+    // our own that holds the keyboard gets the key instead of the grab, and
+    // passes it on here.
+    virtual bool IsKeySymbol(unsigned long symbol) const = 0;
 
     // What to tell the user when Grab() did not succeed, such as "Stop key F8
-    // is taken by another program".
+    // is taken by another program"; nothing where there is nothing to say.
     std::string DescribeFailure(GrabResult result) const;
 
-private:
-    struct Connection;
+protected:
+    // The sentence for GrabResult::Unavailable.
+    virtual std::string WhyUnavailable() const = 0;
 
-    std::string m_name;
-    unsigned long m_symbol = 0;
-    std::unique_ptr<Connection> m_connection;
     bool m_held = false;
+
+private:
+    std::string m_name;
 };
+
+// The stop key of a run on this backend; nullptr where the backend has none.
+std::unique_ptr<StopKey> OpenStopKey(DesktopBackend backend, const std::string& name);
+
+// One implementation each: a key grab on the X display named by DISPLAY,
+// a system-wide hot key, and a shortcut bound through the desktop's
+// GlobalShortcuts portal (the desktop may let the user choose its key).
+std::unique_ptr<StopKey> OpenX11StopKey(const std::string& name);
+std::unique_ptr<StopKey> OpenWin32StopKey(const std::string& name);
+std::unique_ptr<StopKey> OpenPortalStopKey(const std::string& preferredTrigger);
 
 }  // namespace klikomat

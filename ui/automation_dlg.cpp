@@ -11,12 +11,8 @@
 #include "model/configuration_file.h"
 #include "model/decimal_text.h"
 #include "platform/configuration_store.h"
-#include "ui/widgets/dialog_layout.h"
 #include "platform/help_launcher.h"
-#include "ui/widgets/menu_bar.h"
 #include "platform/message_box.h"
-#include "ui/widgets/text_box.h"
-#include "ui/widgets/up_down_control.h"
 #include "platform/window_layer.h"
 #include "platform/window_menu.h"
 #include "platform/window_raise.h"
@@ -25,6 +21,10 @@
 #include "res/resource_ids.h"
 #include "ui/app_icon.h"
 #include "ui/info_boxes.h"
+#include "ui/widgets/dialog_layout.h"
+#include "ui/widgets/menu_bar.h"
+#include "ui/widgets/text_box.h"
+#include "ui/widgets/up_down_control.h"
 
 namespace klikomat {
 
@@ -289,7 +289,7 @@ void CAutomationDlg::FollowRunWithStopKey() {
     if (!HasStopKey(m_backend)) return;
     // Its display connection is opened by the first run, not with the window.
     if (!m_stopKey) {
-        m_stopKey = std::make_unique<StopKey>(m_stopKeyName);
+        m_stopKey = OpenStopKey(m_backend, m_stopKeyName);
         m_stopKeyWatch = std::make_unique<DescriptorWatch>(m_stopKey->Descriptor(), [this] { OnStopKeyInput(); });
     }
     if (m_stopKey->Held() || !m_stopKeyProblem.empty()) return;

@@ -8,10 +8,10 @@
 
 #include "model/event_program.h"
 #include "platform/descriptor_watch.h"
-#include "platform/stop_requests.h"
-#include "platform/window_desktop.h"
 #include "platform/key_press_hook.h"
 #include "platform/stop_key.h"
+#include "platform/stop_requests.h"
+#include "platform/window_desktop.h"
 #include "playback/run_scheduler.h"
 #include "ui/window_ticks.h"
 

@@ -4,11 +4,11 @@
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
-#include "ui/widgets/dialog_layout.h"
 #include "platform/help_launcher.h"
 #include "platform/whole_lines.h"
 #include "res/resource_ids.h"
 #include "ui/app_icon.h"
+#include "ui/widgets/dialog_layout.h"
 
 namespace klikomat {
 

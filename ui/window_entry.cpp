@@ -2,13 +2,13 @@
 
 #include <wx/init.h>
 
+#include "cli/entry_points.h"
+#include "cli/headless_commands.h"
 #include "platform/desktop_backend.h"
 #include "platform/desktop_input.h"
 #include "platform/pointer_sightings.h"
 #include "platform/toolkit_environment.h"
 #include "ui/automation_app.h"
-#include "cli/entry_points.h"
-#include "cli/headless_commands.h"
 
 namespace klikomat {
 

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "model/event_program.h"
+#include "platform/paced_input.h"
 #include "platform/pointer_tracker.h"
 #include "ui/widgets/tick_timer.h"
-#include "platform/paced_input.h"
 
 namespace klikomat {
 

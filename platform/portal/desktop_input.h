@@ -53,17 +53,4 @@ DeferredPortalDesktop OpenDeferredPortalDesktop();
 // The input alone, for a caller that shows no pointer position.
 std::unique_ptr<DesktopInput> OpenPortalInput(const std::function<void(const std::string&)>& showStatus);
 
-// A key that stops the run from any program, bound through the desktop's
-// GlobalShortcuts portal. Closing it unbinds the key.
-class GlobalStopKey {
-public:
-    virtual ~GlobalStopKey() = default;
-};
-
-// Binds the stop key, preferring preferredTrigger ("F8"; the desktop may ask
-// the user or let them change it). onPressed runs on a thread of its own.
-// nullptr where the desktop offers no GlobalShortcuts portal (mutter 43 and
-// its GNOME portal among them) or refuses the shortcut.
-std::unique_ptr<GlobalStopKey> OpenPortalStopKey(const std::string& preferredTrigger, std::function<void()> onPressed);
-
 }  // namespace klikomat

@@ -58,14 +58,12 @@ constexpr UINT kGrabMessage = WM_APP + 1;
 constexpr UINT kReleaseMessage = WM_APP + 2;
 constexpr int kHotKeyId = 1;
 
-}  // namespace
-
 // A hot key belongs to the thread that registered it, and reaches it as a
 // message in that thread's queue whichever program has the keyboard, also
 // while a menu or a box of ours holds it. A thread of its own registers it and
 // reads its presses, so that the player's waits and the window's loop alike
 // can watch one event for them.
-struct StopKey::Connection {
+struct Connection {
     unsigned code = 0;
     HANDLE pressed = nullptr;   // set at each press while the key is held
     HANDLE answered = nullptr;  // set when the thread has answered a request
@@ -132,59 +130,57 @@ struct StopKey::Connection {
     }
 };
 
+// The key registered as a system-wide hot key.
+class Win32StopKey final : public StopKey {
+public:
+    explicit Win32StopKey(const std::string& name) : StopKey(name) {
+        m_code = IsStopKeyName(name) ? StopKeyCode(name) : 0;
+        if (m_code != 0) m_connection = std::make_unique<Connection>(m_code);
+    }
+    ~Win32StopKey() override { Win32StopKey::Release(); }
+
+    GrabResult Grab() override {
+        if (m_held) return GrabResult::Grabbed;
+        if (!m_connection) return GrabResult::Unavailable;
+        m_connection->Ask(kGrabMessage);
+        if (!m_connection->registered) {
+            return m_connection->error == ERROR_HOTKEY_ALREADY_REGISTERED ? GrabResult::Taken
+                                                                          : GrabResult::Unavailable;
+        }
+        m_held = true;
+        return GrabResult::Grabbed;
+    }
+
+    void Release() override {
+        if (!m_held) return;
+        m_held = false;
+        m_connection->Ask(kReleaseMessage);
+    }
+
+    int Descriptor() const override {
+        if (!m_connection) return -1;
+        return static_cast<int>(reinterpret_cast<std::intptr_t>(m_connection->pressed));
+    }
+
+    bool TakePress() override { return m_connection && m_connection->press.exchange(false) && m_held; }
+
+    bool IsKeySymbol(unsigned long symbol) const override { return m_code != 0 && symbol == m_code; }
+
+private:
+    std::string WhyUnavailable() const override { return "Stop key " + Name() + " cannot be used on this desktop"; }
+
+    unsigned m_code = 0;
+    std::unique_ptr<Connection> m_connection;
+};
+
+}  // namespace
+
 bool IsStopKeyName(const std::string& name) {
     return name.find('\0') == std::string::npos && StopKeyCode(name) != 0;
 }
 
-StopKey::StopKey(std::string name) : m_name(std::move(name)) {
-    m_symbol = IsStopKeyName(m_name) ? StopKeyCode(m_name) : 0;
-    if (m_symbol != 0) m_connection = std::make_unique<Connection>(static_cast<unsigned>(m_symbol));
-}
-
-StopKey::~StopKey() {
-    Release();
-}
-
-StopKey::GrabResult StopKey::Grab() {
-    if (m_held) return GrabResult::Grabbed;
-    if (!m_connection) return GrabResult::Unavailable;
-    m_connection->Ask(kGrabMessage);
-    if (!m_connection->registered) {
-        return m_connection->error == ERROR_HOTKEY_ALREADY_REGISTERED ? GrabResult::Taken : GrabResult::Unavailable;
-    }
-    m_held = true;
-    return GrabResult::Grabbed;
-}
-
-void StopKey::Release() {
-    if (!m_held) return;
-    m_held = false;
-    m_connection->Ask(kReleaseMessage);
-}
-
-int StopKey::Descriptor() const {
-    if (!m_connection) return -1;
-    return static_cast<int>(reinterpret_cast<std::intptr_t>(m_connection->pressed));
-}
-
-bool StopKey::TakePress() {
-    return m_connection && m_connection->press.exchange(false) && m_held;
-}
-
-bool StopKey::IsKeySymbol(unsigned long symbol) const {
-    return m_symbol != 0 && symbol == m_symbol;
-}
-
-std::string StopKey::DescribeFailure(GrabResult result) const {
-    switch (result) {
-    case GrabResult::Grabbed:
-        return {};
-    case GrabResult::Taken:
-        return "Stop key " + m_name + " is taken by another program";
-    case GrabResult::Unavailable:
-        return "Stop key " + m_name + " cannot be used on this desktop";
-    }
-    return {};
+std::unique_ptr<StopKey> OpenWin32StopKey(const std::string& name) {
+    return std::make_unique<Win32StopKey>(name);
 }
 
 }  // namespace klikomat

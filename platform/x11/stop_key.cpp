@@ -38,9 +38,7 @@ unsigned NumLockMask(Display* display) {
     return mask;
 }
 
-}  // namespace
-
-struct StopKey::Connection {
+struct Connection {
     Display* display = nullptr;
     Window root = 0;
     KeyCode code = 0;
@@ -56,20 +54,34 @@ struct StopKey::Connection {
     }
 };
 
-StopKey::StopKey(std::string name) : m_name(std::move(name)) {
-    m_symbol = IsStopKeyName(m_name) ? XStringToKeysym(m_name.c_str()) : NoSymbol;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return;
-    m_connection = std::make_unique<Connection>();
-    m_connection->display = display;
-    m_connection->root = DefaultRootWindow(display);
-}
+// The key grabbed on the X display, over a connection of its own (plain Xlib,
+// so the window and the player share it).
+class X11StopKey final : public StopKey {
+public:
+    explicit X11StopKey(const std::string& name) : StopKey(name) {
+        m_symbol = IsStopKeyName(name) ? XStringToKeysym(name.c_str()) : NoSymbol;
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr) return;
+        m_connection = std::make_unique<Connection>();
+        m_connection->display = display;
+        m_connection->root = DefaultRootWindow(display);
+    }
+    ~X11StopKey() override { X11StopKey::Release(); }
 
-StopKey::~StopKey() {
-    Release();
-}
+    GrabResult Grab() override;
+    void Release() override;
+    int Descriptor() const override;
+    bool TakePress() override;
+    bool IsKeySymbol(unsigned long symbol) const override;
 
-StopKey::GrabResult StopKey::Grab() {
+private:
+    std::string WhyUnavailable() const override;
+
+    KeySym m_symbol = NoSymbol;
+    std::unique_ptr<Connection> m_connection;
+};
+
+StopKey::GrabResult X11StopKey::Grab() {
     if (m_held) return GrabResult::Grabbed;
     if (!m_connection || m_symbol == NoSymbol) return GrabResult::Unavailable;
     Connection& connection = *m_connection;
@@ -104,17 +116,17 @@ StopKey::GrabResult StopKey::Grab() {
     return GrabResult::Grabbed;
 }
 
-void StopKey::Release() {
+void X11StopKey::Release() {
     if (!m_held) return;
     m_held = false;
     m_connection->Ungrab();
 }
 
-int StopKey::Descriptor() const {
+int X11StopKey::Descriptor() const {
     return m_connection ? ConnectionNumber(m_connection->display) : -1;
 }
 
-bool StopKey::TakePress() {
+bool X11StopKey::TakePress() {
     if (!m_connection) return false;
     Display* display = m_connection->display;
     bool pressed = false;
@@ -135,21 +147,19 @@ bool StopKey::TakePress() {
     return pressed;
 }
 
-bool StopKey::IsKeySymbol(unsigned long symbol) const {
+bool X11StopKey::IsKeySymbol(unsigned long symbol) const {
     return m_symbol != NoSymbol && symbol == m_symbol;
 }
 
-std::string StopKey::DescribeFailure(GrabResult result) const {
-    switch (result) {
-    case GrabResult::Grabbed:
-        return {};
-    case GrabResult::Taken:
-        return "Stop key " + m_name + " is taken by another program";
-    case GrabResult::Unavailable:
-        if (!m_connection) return "Stop key " + m_name + " cannot be used: the display cannot be opened";
-        return "Stop key " + m_name + " is on no key of this keyboard";
-    }
-    return {};
+std::string X11StopKey::WhyUnavailable() const {
+    if (!m_connection) return "Stop key " + Name() + " cannot be used: the display cannot be opened";
+    return "Stop key " + Name() + " is on no key of this keyboard";
+}
+
+}  // namespace
+
+std::unique_ptr<StopKey> OpenX11StopKey(const std::string& name) {
+    return std::make_unique<X11StopKey>(name);
 }
 
 }  // namespace klikomat

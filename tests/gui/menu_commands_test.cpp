@@ -10,12 +10,12 @@
 #include <wx/filedlg.h>
 
 #include "model/configuration_file.h"
-#include "ui/widgets/menu_bar.h"
 #include "res/resource_ids.h"
 #include "tests/gui/gui_harness.h"
 #include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
 #include "ui/info_boxes.h"
+#include "ui/widgets/menu_bar.h"
 
 namespace klikomat::testing {
 namespace {

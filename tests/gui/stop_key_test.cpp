@@ -3,11 +3,11 @@
 // while it is minimised.
 #include <wx/filedlg.h>
 
-#include "ui/widgets/menu_bar.h"
 #include "res/resource_ids.h"
 #include "tests/gui/gui_harness.h"
 #include "tests/support/focus_window.h"
 #include "tests/support/keyboard.h"
+#include "ui/widgets/menu_bar.h"
 
 namespace klikomat::testing {
 namespace {

@@ -11,11 +11,12 @@
 
 #include "platform/desktop_input.h"
 #include "platform/portal/desktop_input.h"
+#include "platform/stop_key.h"
 #include "playback/mouse_action.h"
 #include "tests/support/child_process.h"
 #include "tests/support/mutter_desktop.h"
-#include "tests/support/xdg_click_recorder.h"
 #include "tests/support/recording_desktop.h"
+#include "tests/support/xdg_click_recorder.h"
 
 namespace klikomat {
 namespace {
@@ -207,11 +208,14 @@ TEST(PortalPointer, FollowsThePointerThroughTheCursorMetadata) {
 }
 
 // mutter's portal has no GlobalShortcuts: no stop key, nothing asked, and
-// the run goes on without one (Klikomat --stop remains).
+// the run goes on without one and without a word (Klikomat --stop remains).
 TEST(PortalStopKey, IsAbsentWhereTheDesktopHasNoGlobalShortcuts) {
     MutterDesktop desktop;
     JoinDesktop(desktop);
-    EXPECT_EQ(OpenPortalStopKey("F8", [] {}), nullptr);
+    const std::unique_ptr<StopKey> key = OpenPortalStopKey("F8");
+    EXPECT_EQ(key->Grab(), StopKey::GrabResult::Unavailable);
+    EXPECT_FALSE(key->Held());
+    EXPECT_EQ(key->DescribeFailure(StopKey::GrabResult::Unavailable), "");
 }
 
 // The test desktop starts, and stops leaving no process of it behind, also

@@ -8,9 +8,9 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/mutter_desktop.h"
-#include "tests/support/xdg_click_recorder.h"
 #include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/xdg_click_recorder.h"
 
 namespace klikomat {
 namespace {

@@ -22,8 +22,8 @@
 #include "playback/mouse_action.h"
 #include "res/resource_ids.h"
 #include "tests/support/child_process.h"
-#include "tests/support/wayland_compositor.h"
 #include "tests/support/test_toolkit.h"
+#include "tests/support/wayland_compositor.h"
 #include "tests/support/wayland_keyboard.h"
 #include "ui/automation_dlg.h"
 

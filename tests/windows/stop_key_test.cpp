@@ -39,7 +39,8 @@ TEST(StopKey, KnowsTheKeyNamesOfTheOtherSystems) {
 // whichever program has the keyboard.
 TEST(StopKey, APressOfTheHeldKeyEndsTheWait) {
     StopSignals signals;
-    StopKey key("F9");
+    const std::unique_ptr<StopKey> stopKey = OpenWin32StopKey("F9");
+    StopKey& key = *stopKey;
     ASSERT_EQ(key.Grab(), StopKey::GrabResult::Grabbed);
     signals.WatchDescriptor(key.Descriptor(), [&key] { return key.TakePress(); });
     std::thread presser([] {
@@ -56,7 +57,8 @@ TEST(StopKey, APressOfTheHeldKeyEndsTheWait) {
 // Released, the key is the other programs' again: a press stops nothing.
 TEST(StopKey, APressAfterTheReleaseStopsNothing) {
     StopSignals signals;
-    StopKey key("F9");
+    const std::unique_ptr<StopKey> stopKey = OpenWin32StopKey("F9");
+    StopKey& key = *stopKey;
     ASSERT_EQ(key.Grab(), StopKey::GrabResult::Grabbed);
     key.Release();
     signals.WatchDescriptor(key.Descriptor(), [&key] { return key.TakePress(); });
@@ -76,7 +78,8 @@ TEST(StopKey, AKeyAnotherProgramHoldsIsTaken) {
         UnregisterHotKey(nullptr, 7);
     });
     WaitForSingleObject(held, INFINITE);
-    StopKey key("F10");
+    const std::unique_ptr<StopKey> stopKey = OpenWin32StopKey("F10");
+    StopKey& key = *stopKey;
     EXPECT_EQ(key.Grab(), StopKey::GrabResult::Taken);
     EXPECT_EQ(key.DescribeFailure(StopKey::GrabResult::Taken), "Stop key F10 is taken by another program");
     SetEvent(done);
