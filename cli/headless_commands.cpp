@@ -6,7 +6,7 @@
 #include "model/decimal_text.h"
 #include "platform/configuration_store.h"
 #include "platform/stop_requests.h"
-#include "playback/mouse_action.h"
+#include "playback/pointer_operations.h"
 #include "playback/run_scheduler.h"
 
 namespace klikomat {
@@ -29,7 +29,7 @@ std::string Escaped(const std::string& text) {
 
 // The desktop, the window and the timer of a dry run, all virtual: each
 // operation prints a line stamped with the virtual time.
-class VirtualDesktop final : public RunView, public MouseInput {
+class VirtualDesktop final : public RunView, public MouseInput, private PointerDevice {
 public:
     VirtualDesktop(EventProgram& program, ScreenSize screen, std::ostream& out)
         : m_program(program), m_screen(screen), m_out(out) {}
@@ -60,13 +60,13 @@ public:
         m_rearmed = true;
     }
 
-    void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::int32_t, std::uintptr_t) override {
+    // The call is printed as it is; decoded, it only moves the virtual cursor.
+    void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::int32_t data,
+                     std::uintptr_t) override {
         char flagText[8];
         std::snprintf(flagText, sizeof flagText, "0x%04x", static_cast<unsigned>(flags & 0xFFFFu));
         Print(std::string("mouse_event ") + flagText + ' ' + FormatDecimal(dx) + ' ' + FormatDecimal(dy));
-        if ((flags & kMouseMoveAbsolute) == kMouseMoveAbsolute) {
-            m_cursor = {AbsoluteToPixel(dx, m_screen.width), AbsoluteToPixel(dy, m_screen.height)};
-        }
+        DecodeMouseEvent(flags, dx, dy, data, *this);
     }
     void Sleep(std::uint32_t milliseconds) override {
         Print("sleep " + std::to_string(milliseconds));
@@ -76,6 +76,14 @@ public:
     ScreenSize GetScreenSize() override { return m_screen; }
 
 private:
+    ScreenSize PointerExtent() override { return m_screen; }
+    // Off the screen stays off it, as the position GetCursorPos gives back.
+    void MoveTo(ScreenPoint pixel, ScreenSize) override { m_cursor = pixel; }
+    // Only an absolute move places the virtual cursor.
+    void MoveBy(std::int32_t, std::int32_t) override {}
+    void Press(MouseButton) override {}
+    void Release(MouseButton) override {}
+
     void Print(const std::string& operation) { m_out << m_now << ' ' << operation << '\n'; }
 
     EventProgram& m_program;

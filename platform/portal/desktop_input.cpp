@@ -8,7 +8,7 @@
 
 #include "platform/desktop_input.h"
 #include "platform/portal/portal_session.h"
-#include "playback/mouse_action.h"
+#include "playback/pointer_operations.h"
 
 namespace klikomat {
 
@@ -18,29 +18,26 @@ namespace {
 constexpr std::int32_t kLeftButtonCode = 0x110;   // BTN_LEFT
 constexpr std::int32_t kRightButtonCode = 0x111;  // BTN_RIGHT
 
+std::int32_t ButtonCodeOf(MouseButton button) {
+    switch (button) {
+    case MouseButton::Left:
+        return kLeftButtonCode;
+    case MouseButton::Right:
+        return kRightButtonCode;
+    }
+    return kLeftButtonCode;
+}
+
 // The pointer and buttons of a remote-desktop session. The screen is the
 // layout of every monitor; a position goes to the monitor that holds it.
-class PortalInput final : public DesktopInput {
+class PortalInput final : public DesktopInput, private PointerDevice {
 public:
     explicit PortalInput(std::shared_ptr<PortalSession> session)
         : m_session(std::move(session)), m_extent(LayoutExtent(m_session->Streams())) {}
 
-    void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::int32_t, std::uintptr_t) override {
-        if ((flags & kMouseMoveAbsolute) == kMouseMoveAbsolute) {
-            const ScreenPoint pixel{AbsoluteToPixel(dx, m_extent.width), AbsoluteToPixel(dy, m_extent.height)};
-            const PortalTarget target = TargetFor(m_session->Streams(), pixel);
-            const PortalStream& stream = m_session->Streams()[target.stream];
-            m_session->MovePointer(stream, target.x, target.y);
-            m_placed = ScreenPoint{stream.position.x + static_cast<std::int32_t>(target.x),
-                                   stream.position.y + static_cast<std::int32_t>(target.y)};
-        }
-        // Relative motion has no use here: the player and the window only
-        // place the pointer absolutely. Buttons act at the pointer, in the
-        // order of their flag bits.
-        if (flags & kMouseLeftDown) m_session->Button(kLeftButtonCode, true);
-        if (flags & kMouseLeftUp) m_session->Button(kLeftButtonCode, false);
-        if (flags & kMouseRightDown) m_session->Button(kRightButtonCode, true);
-        if (flags & kMouseRightUp) m_session->Button(kRightButtonCode, false);
+    void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::int32_t data,
+                     std::uintptr_t) override {
+        DecodeMouseEvent(flags, dx, dy, data, *this);
     }
 
     void Sleep(std::uint32_t milliseconds) override {
@@ -58,6 +55,23 @@ public:
     bool DisplayStillThere() override { return m_session->Open(); }
 
 private:
+    ScreenSize PointerExtent() override { return m_extent; }
+
+    void MoveTo(ScreenPoint pixel, ScreenSize) override {
+        const PortalTarget target = TargetFor(m_session->Streams(), pixel);
+        const PortalStream& stream = m_session->Streams()[target.stream];
+        m_session->MovePointer(stream, target.x, target.y);
+        m_placed = ScreenPoint{stream.position.x + static_cast<std::int32_t>(target.x),
+                               stream.position.y + static_cast<std::int32_t>(target.y)};
+    }
+
+    // Relative motion has no use here: the player and the window only place
+    // the pointer absolutely.
+    void MoveBy(std::int32_t, std::int32_t) override {}
+
+    void Press(MouseButton button) override { m_session->Button(ButtonCodeOf(button), true); }
+    void Release(MouseButton button) override { m_session->Button(ButtonCodeOf(button), false); }
+
     std::shared_ptr<PortalSession> m_session;
     ScreenSize m_extent;
     ScreenPoint m_placed;

@@ -8,7 +8,7 @@
 #include "platform/desktop_input.h"
 #include "platform/pointer_sightings.h"
 #include "platform/wayland/wayland_globals.h"
-#include "playback/mouse_action.h"
+#include "playback/pointer_operations.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
 namespace klikomat {
@@ -19,6 +19,16 @@ namespace {
 constexpr std::uint32_t kLeftButton = 0x110;
 constexpr std::uint32_t kRightButton = 0x111;
 
+std::uint32_t ButtonOf(MouseButton button) {
+    switch (button) {
+    case MouseButton::Left:
+        return kLeftButton;
+    case MouseButton::Right:
+        return kRightButton;
+    }
+    return kLeftButton;
+}
+
 std::uint32_t NowMs() {
     using namespace std::chrono;
     return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
@@ -28,7 +38,7 @@ std::uint32_t NowMs() {
 // virtual pointer device that lives as long as this object: creating and
 // destroying devices makes the seat drop and regain its pointer, and every
 // client with it.
-class WlrootsDesktopInput final : public DesktopInput {
+class WlrootsDesktopInput final : public DesktopInput, private PointerDevice {
 public:
     WlrootsDesktopInput(std::unique_ptr<WaylandGlobals> wayland, PointerSightings* sightings)
         : m_wayland(std::move(wayland)), m_sightings(sightings) {
@@ -43,37 +53,11 @@ public:
     WlrootsDesktopInput(const WlrootsDesktopInput&) = delete;
     WlrootsDesktopInput& operator=(const WlrootsDesktopInput&) = delete;
 
-    void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::int32_t, std::uintptr_t) override {
+    void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::int32_t data,
+                     std::uintptr_t) override {
         // Outputs come and go: the layout is read afresh before each move.
         if (!m_wayland->DispatchWaiting()) ReportLostConnection();
-        if ((flags & kMouseMoveAbsolute) == kMouseMoveAbsolute) {
-            const ScreenSize size = GetScreenSize();
-            if (size.width > 0 && size.height > 0) {
-                // The compositor takes a fraction of the layout: pixel p of an
-                // extent of w lands on p exactly. Off the layout, the nearest
-                // edge, as an X server clamps.
-                const std::int32_t x = std::clamp(AbsoluteToPixel(dx, size.width), 0, size.width - 1);
-                const std::int32_t y = std::clamp(AbsoluteToPixel(dy, size.height), 0, size.height - 1);
-                zwlr_virtual_pointer_v1_motion_absolute(m_pointer, NowMs(), static_cast<std::uint32_t>(x),
-                                                        static_cast<std::uint32_t>(y),
-                                                        static_cast<std::uint32_t>(size.width),
-                                                        static_cast<std::uint32_t>(size.height));
-                zwlr_virtual_pointer_v1_frame(m_pointer);
-                m_cursor = {x, y};
-                if (m_sightings) m_sightings->Saw(m_cursor);
-            }
-        } else if (flags & kMouseMove) {
-            zwlr_virtual_pointer_v1_motion(m_pointer, NowMs(), wl_fixed_from_int(dx), wl_fixed_from_int(dy));
-            zwlr_virtual_pointer_v1_frame(m_pointer);
-            // Where a relative move ends (at an edge, say) is the compositor's to say.
-            if (m_sightings) m_sightings->Lost();
-        }
-        // Buttons act at the pointer, in the order of their flag bits, each in
-        // a frame of its own as a real mouse reports them.
-        if (flags & kMouseLeftDown) Button(kLeftButton, WL_POINTER_BUTTON_STATE_PRESSED);
-        if (flags & kMouseLeftUp) Button(kLeftButton, WL_POINTER_BUTTON_STATE_RELEASED);
-        if (flags & kMouseRightDown) Button(kRightButton, WL_POINTER_BUTTON_STATE_PRESSED);
-        if (flags & kMouseRightUp) Button(kRightButton, WL_POINTER_BUTTON_STATE_RELEASED);
+        DecodeMouseEvent(flags, dx, dy, data, *this);
         // Sent now, so a burst reaches the compositor in its order and with its pauses.
         wl_display_flush(m_wayland->display());
     }
@@ -101,6 +85,35 @@ public:
     bool DisplayStillThere() override { return m_wayland->DispatchWaiting(); }
 
 private:
+    ScreenSize PointerExtent() override { return GetScreenSize(); }
+
+    void MoveTo(ScreenPoint pixel, ScreenSize size) override {
+        // No output yet: nowhere to put the pointer.
+        if (size.width <= 0 || size.height <= 0) return;
+        // The compositor takes a fraction of the layout: pixel p of an extent
+        // of w lands on p exactly. Off the layout, the nearest edge, as an X
+        // server clamps.
+        const std::int32_t x = std::clamp(pixel.x, 0, size.width - 1);
+        const std::int32_t y = std::clamp(pixel.y, 0, size.height - 1);
+        zwlr_virtual_pointer_v1_motion_absolute(m_pointer, NowMs(), static_cast<std::uint32_t>(x),
+                                                static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(size.width),
+                                                static_cast<std::uint32_t>(size.height));
+        zwlr_virtual_pointer_v1_frame(m_pointer);
+        m_cursor = {x, y};
+        if (m_sightings) m_sightings->Saw(m_cursor);
+    }
+
+    void MoveBy(std::int32_t dx, std::int32_t dy) override {
+        zwlr_virtual_pointer_v1_motion(m_pointer, NowMs(), wl_fixed_from_int(dx), wl_fixed_from_int(dy));
+        zwlr_virtual_pointer_v1_frame(m_pointer);
+        // Where a relative move ends (at an edge, say) is the compositor's to say.
+        if (m_sightings) m_sightings->Lost();
+    }
+
+    // Each button in a frame of its own, as a real mouse reports them.
+    void Press(MouseButton button) override { Button(ButtonOf(button), WL_POINTER_BUTTON_STATE_PRESSED); }
+    void Release(MouseButton button) override { Button(ButtonOf(button), WL_POINTER_BUTTON_STATE_RELEASED); }
+
     void Button(std::uint32_t button, wl_pointer_button_state state) {
         zwlr_virtual_pointer_v1_button(m_pointer, NowMs(), button, state);
         zwlr_virtual_pointer_v1_frame(m_pointer);

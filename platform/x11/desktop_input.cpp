@@ -13,7 +13,7 @@
 
 #include "platform/desktop_input.h"
 #include "platform/x11/pointer_query.h"
-#include "playback/mouse_action.h"
+#include "playback/pointer_operations.h"
 
 namespace klikomat {
 
@@ -21,6 +21,16 @@ namespace {
 
 constexpr unsigned kLeftButton = 1;
 constexpr unsigned kRightButton = 3;
+
+unsigned ButtonOf(MouseButton button) {
+    switch (button) {
+    case MouseButton::Left:
+        return kLeftButton;
+    case MouseButton::Right:
+        return kRightButton;
+    }
+    return kLeftButton;
+}
 
 // The protocol carries a position in 16 bits: anything wider would wrap round
 // to the other side of the screen, so it saturates, still off the edge.
@@ -31,7 +41,7 @@ int ToProtocolCoordinate(std::int32_t pixel) {
 
 // The pointer and buttons of one X screen, driven through XTest so that every
 // client sees the input as coming from the real mouse.
-class X11DesktopInput final : public DesktopInput {
+class X11DesktopInput final : public DesktopInput, private PointerDevice {
 public:
     explicit X11DesktopInput(Display* display)
         : m_display(display), m_screen(DefaultScreen(display)), m_root(RootWindow(display, m_screen)) {}
@@ -43,21 +53,9 @@ public:
     X11DesktopInput(const X11DesktopInput&) = delete;
     X11DesktopInput& operator=(const X11DesktopInput&) = delete;
 
-    void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::int32_t, std::uintptr_t) override {
-        if ((flags & kMouseMoveAbsolute) == kMouseMoveAbsolute) {
-            // Positions off the screen (negative, or beyond 65535) are passed on:
-            // the server clamps the pointer to the screen's edge.
-            const ScreenSize size = GetScreenSize();
-            XTestFakeMotionEvent(m_display, m_screen, ToProtocolCoordinate(AbsoluteToPixel(dx, size.width)),
-                                 ToProtocolCoordinate(AbsoluteToPixel(dy, size.height)), CurrentTime);
-        } else if (flags & kMouseMove) {
-            XTestFakeRelativeMotionEvent(m_display, ToProtocolCoordinate(dx), ToProtocolCoordinate(dy), CurrentTime);
-        }
-        // Buttons act at the pointer, in the order of their flag bits.
-        if (flags & kMouseLeftDown) XTestFakeButtonEvent(m_display, kLeftButton, True, CurrentTime);
-        if (flags & kMouseLeftUp) XTestFakeButtonEvent(m_display, kLeftButton, False, CurrentTime);
-        if (flags & kMouseRightDown) XTestFakeButtonEvent(m_display, kRightButton, True, CurrentTime);
-        if (flags & kMouseRightUp) XTestFakeButtonEvent(m_display, kRightButton, False, CurrentTime);
+    void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::int32_t data,
+                     std::uintptr_t) override {
+        DecodeMouseEvent(flags, dx, dy, data, *this);
         // Sent now, so a burst reaches the server in its order and with its pauses.
         XFlush(m_display);
     }
@@ -99,6 +97,24 @@ public:
     }
 
 private:
+    ScreenSize PointerExtent() override { return GetScreenSize(); }
+
+    // Positions off the screen (negative, or beyond the last pixel) are passed
+    // on: the server clamps the pointer to the screen's edge.
+    void MoveTo(ScreenPoint pixel, ScreenSize) override {
+        XTestFakeMotionEvent(m_display, m_screen, ToProtocolCoordinate(pixel.x), ToProtocolCoordinate(pixel.y),
+                             CurrentTime);
+    }
+
+    void MoveBy(std::int32_t dx, std::int32_t dy) override {
+        XTestFakeRelativeMotionEvent(m_display, ToProtocolCoordinate(dx), ToProtocolCoordinate(dy), CurrentTime);
+    }
+
+    void Press(MouseButton button) override { XTestFakeButtonEvent(m_display, ButtonOf(button), True, CurrentTime); }
+    void Release(MouseButton button) override {
+        XTestFakeButtonEvent(m_display, ButtonOf(button), False, CurrentTime);
+    }
+
     Display* m_display;
     int m_screen;
     Window m_root;
