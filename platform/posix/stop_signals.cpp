@@ -58,19 +58,6 @@ StopSignals::~StopSignals() {
 
 bool StopSignals::Requested() const { return g_stopRequested != 0 || m_stopAsked; }
 
-void StopSignals::WatchDescriptor(int descriptor, std::function<bool()> isStop) {
-    m_stopDescriptor = descriptor;
-    m_isStop = std::move(isStop);
-    // What has already been read from it (with the answer to an earlier
-    // request) would not make it readable again.
-    if (m_isStop()) m_stopAsked = true;
-}
-
-void StopSignals::WatchConnection(int descriptor, std::function<bool()> stillThere) {
-    m_connection = descriptor;
-    m_stillThere = std::move(stillThere);
-}
-
 bool StopSignals::WaitUntil(std::chrono::steady_clock::time_point deadline) {
     using namespace std::chrono;
     for (;;) {

@@ -79,20 +79,6 @@ bool StopSignals::Requested() const { return g_stopRequested || m_stopAsked; }
 
 // Descriptors here are the values of waitable handles (an event set at each
 // press of the stop key); Windows handles fit in 32 bits.
-void StopSignals::WatchDescriptor(int descriptor, std::function<bool()> isStop) {
-    m_stopDescriptor = descriptor;
-    m_isStop = std::move(isStop);
-    // A press taken before the watch began would not set the event again.
-    if (m_isStop()) m_stopAsked = true;
-}
-
-// The Windows desktop is no connection that can go away: no input gives one,
-// and a handle given is watched as the stop descriptor is.
-void StopSignals::WatchConnection(int descriptor, std::function<bool()> stillThere) {
-    m_connection = descriptor;
-    m_stillThere = std::move(stillThere);
-}
-
 bool StopSignals::WaitUntil(std::chrono::steady_clock::time_point deadline) {
     using namespace std::chrono;
     const auto handleOf = [](int descriptor) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(descriptor)); };
