@@ -40,7 +40,8 @@ std::int32_t AbsoluteToPixel(std::int32_t absolute, std::int32_t extent) {
 }
 
 std::uint32_t IntervalAfterAction(std::int32_t waitSeconds, std::int32_t allowanceMs) {
-    const std::uint32_t bits = static_cast<std::uint32_t>(waitSeconds) * 1000u -
+    const std::int32_t played = waitSeconds < kMinPlayedWaitSeconds ? kMinPlayedWaitSeconds : waitSeconds;
+    const std::uint32_t bits = static_cast<std::uint32_t>(played) * 1000u -
                                static_cast<std::uint32_t>(allowanceMs);
     const std::int32_t interval = static_cast<std::int32_t>(bits);
     return interval < static_cast<std::int32_t>(kMinTimerIntervalMs) ? kMinTimerIntervalMs

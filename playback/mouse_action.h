@@ -8,8 +8,13 @@
 
 namespace klikomat {
 
-// The shortest period the timer takes; shorter or negative intervals (a wait of
-// 0 or below reaching a run) are raised to it.
+// A wait below this (0 or negative, which Start lets through or a run meets
+// when an event is changed under it) plays as this many seconds, never as a
+// burst every few milliseconds.
+constexpr std::int32_t kMinPlayedWaitSeconds = 1;
+
+// The shortest period the timer takes; an interval below it (only a wait far
+// beyond the cap, whose W * 1000 wraps around) is raised to it.
 constexpr std::uint32_t kMinTimerIntervalMs = 10;
 
 // Pixel to absolute position (0 to 65535) for the click actions and for the
@@ -22,7 +27,8 @@ std::int32_t ScaleForMove(std::int16_t pixel, std::int32_t extent);
 std::int32_t AbsoluteToPixel(std::int32_t absolute, std::int32_t extent);
 
 // The timer interval after an action, W * 1000 less the burst's allowance, in
-// 32-bit wrap-around arithmetic, raised to kMinTimerIntervalMs when below it.
+// 32-bit wrap-around arithmetic, raised to kMinTimerIntervalMs when below it;
+// W is the wait raised to kMinPlayedWaitSeconds.
 std::uint32_t IntervalAfterAction(std::int32_t waitSeconds, std::int32_t allowanceMs);
 
 // Performs event n's burst and re-arms the timer; an action code outside 0 to 4

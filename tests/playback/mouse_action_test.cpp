@@ -53,7 +53,7 @@ TEST(PerformAction, EachActionCodeHasItsBurstAndInterval) {
     }
 }
 
-TEST(PerformAction, IntervalsFollowTheWaitWithATenMillisecondFloor) {
+TEST(PerformAction, IntervalsFollowTheWaitAndAWaitBelowOneSecondPlaysAsOne) {
     const struct {
         std::int32_t wait;
         std::int16_t action;
@@ -63,13 +63,17 @@ TEST(PerformAction, IntervalsFollowTheWaitWithATenMillisecondFloor) {
         {86400, 1, 86399920},
         {86400, 4, 86400000},
         {10, 0, 9990},
-        {0, 0, 10},   // -10 would be a huge unsigned period
-        {0, 3, 10},   // -80
-        {0, 4, 10},   // 0
-        {-5, 2, 10},
-        {-2147483, 4, 10},
-        {-4294967, 4, 296},  // W * 1000 wraps around to a positive 296
-        {2147484, 4, 10},    // wraps around to a negative
+        {1, 0, 990},
+        {1, 3, 920},
+        {0, 0, 990},
+        {0, 3, 920},
+        {0, 4, 1000},
+        {-1, 4, 1000},
+        {-5, 2, 990},
+        {-2147483, 4, 1000},
+        {-4294967, 4, 1000},  // W * 1000 would wrap around to a positive 296
+        {INT32_MIN, 1, 920},
+        {2147484, 4, 10},  // beyond any cap, W * 1000 wraps around to a negative
     };
     for (const auto& c : cases) {
         const Calls calls = Performed(OneEvent(1, 1, c.wait, c.action));

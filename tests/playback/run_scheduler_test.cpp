@@ -173,14 +173,25 @@ TEST_F(RunSchedulerTest, AnUnknownActionCountsAsExecutedWithoutTouchingTheTimer)
     EXPECT_EQ(program.nextEvent, 5);
 }
 
-TEST_F(RunSchedulerTest, AZeroWaitEnabledDuringARunArmsTheShortestInterval) {
-    Enable(3, 1, 0);
-    scheduler.StartRun();
-    ExecutedOver(1);
-    Enable(5, 0, 0);
-    desktop.calls.clear();
-    scheduler.OnTick();
-    EXPECT_EQ(desktop.calls.back(), "timer 10");
+// A wait below 1 second plays as 1 second, whether Start let it through
+// (negative) or it was set during the run (0 or negative); the event keeps it.
+TEST_F(RunSchedulerTest, AWaitBelowOneSecondPlaysAsOneSecond) {
+    for (const std::int32_t wait : {0, -1, -5, INT32_MIN}) {
+        program.ResetProgram();
+        Enable(3, 1, 0);
+        if (wait != 0) Enable(5, wait, 0);
+        ASSERT_TRUE(scheduler.StartRun()) << "wait " << wait;
+        ExecutedOver(1);
+        Enable(5, wait, 0);
+        desktop.calls.clear();
+        scheduler.OnTick();
+        EXPECT_EQ(desktop.calls, (Calls{"cursor 0, 0", "status Executing event: 5", "show 5",
+                                        "mouse_event 0x8001 0 0", "mouse_event 0x0002 0 0", "sleep 10",
+                                        "mouse_event 0x0004 0 0", "timer 990"}))
+            << "wait " << wait;
+        EXPECT_EQ(program.eventWait[5], wait);
+        scheduler.StopRun();
+    }
 }
 
 }  // namespace
