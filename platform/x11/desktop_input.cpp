@@ -1,4 +1,6 @@
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <sys/socket.h>
 
@@ -126,13 +128,70 @@ int OnDisplayLost(Display*) {
     std::exit(1);
 }
 
+bool IsXTestDevice(Display* display, int device, Atom marker) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* value = nullptr;
+    const bool marked = XIGetProperty(display, device, marker, 0, 1, False, AnyPropertyType, &type, &format, &items,
+                                      &after, &value) == Success &&
+                        type != None;
+    if (value != nullptr) XFree(value);
+    return marked;
+}
+
+// The buttons the XTest pointer device of this client's pointer holds (bit n
+// for button n), as that device alone counts them; 0 without XInput 2.
+unsigned XTestDeviceButtons(Display* display) {
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    int major = 2;
+    int minor = 0;
+    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error) ||
+        XIQueryVersion(display, &major, &minor) != Success) {
+        return 0;
+    }
+    const Atom marker = XInternAtom(display, "XTEST Device", True);
+    if (marker == None) return 0;
+
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
+    // XTest presses through the client's pointer; until one is set, the
+    // server takes the first master pointer it lists.
+    int master = 0;
+    if (!XIGetClientPointer(display, None, &master) || master == 0) {
+        for (int i = 0; i < count && master == 0; ++i) {
+            if (devices[i].use == XIMasterPointer) master = devices[i].deviceid;
+        }
+    }
+    unsigned held = 0;
+    for (int i = 0; i < count; ++i) {
+        const XIDeviceInfo& device = devices[i];
+        if (device.use != XISlavePointer || device.attachment != master) continue;
+        if (!IsXTestDevice(display, device.deviceid, marker)) continue;
+        for (int k = 0; k < device.num_classes; ++k) {
+            if (device.classes[k]->type != XIButtonClass) continue;
+            const auto* buttons = reinterpret_cast<const XIButtonClassInfo*>(device.classes[k]);
+            for (int button = 1; button <= 5 && button < buttons->state.mask_len * 8; ++button) {
+                if (XIMaskIsSet(buttons->state.mask, button)) held |= 1u << button;
+            }
+        }
+    }
+    XIFreeDeviceInfo(devices);
+    return held;
+}
+
 // A process killed in the middle of a click leaves its button held by the
-// XTest device until someone lets go of it. The server ignores a release of a
-// button that device does not hold, so one held on the real mouse stays held.
+// XTest device until someone lets go of it. Only that device's buttons are
+// released: one the user holds on the real mouse (a drag) is another device's,
+// and where the server or the compositor behind Xwayland merges the devices'
+// buttons, a release sent for it would drop the drag.
 void ReleaseButtonsLeftHeld(Display* display) {
-    const unsigned mask = QueryPointer(display, DefaultRootWindow(display)).mask;
+    const unsigned held = XTestDeviceButtons(display);
     for (unsigned button = 1; button <= 5; ++button) {
-        if (mask & (Button1Mask << (button - 1))) XTestFakeButtonEvent(display, button, False, CurrentTime);
+        if (held & (1u << button)) XTestFakeButtonEvent(display, button, False, CurrentTime);
     }
     XFlush(display);
 }
