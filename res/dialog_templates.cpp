@@ -20,7 +20,7 @@ constexpr ControlTemplate kMainControls[] = {
     {-1,                GroupBox,       "Wait (secs)",  180, 30, 50,  30, kNoStyle},
     {IDC_EVENT_ACTION,  DropDownList,   "",             109, 41, 60,  55, kTabStop},
     {-1,                GroupBox,       "Enable / Set", 235, 30, 50,  30, kNoStyle},
-    {IDC_EVENT_ENABLED, CheckBox,       "",             239, 40, 10,  15, kTabStop},
+    {IDC_EVENT_ENABLED, CheckBox,       "",             239, 40, 10,  15, kTabStop | kThreeState},
     {IDC_SET_POSITION,  PushButton,     "S&et",         254, 40, 25,  15, kTabStop},
     {IDC_EVENT_Y,       DigitsOnlyBox,  "",             70,  40, 25,  15, kTabStop},
     {IDC_EVENT_NUMBER,  DigitsOnlyBox,  "",             5,   40, 25,  15, kTabStop},

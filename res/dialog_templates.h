@@ -23,6 +23,7 @@ enum ControlStyle : unsigned {
     kDefaultButton = 1u << 1,
     kTabStop = 1u << 2,
     kNoBorder = 1u << 3,
+    kThreeState = 1u << 4,  // a check box that can also show undetermined
 };
 
 // One control of a dialog template; positions and sizes in dialog units.

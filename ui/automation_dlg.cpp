@@ -202,14 +202,17 @@ void CAutomationDlg::OnActionSelChange() {
 
 void CAutomationDlg::OnEnabledClicked() {
     m_program.ToggleEventEnabled();
-    // The box has toggled its own mark; a flag other than 0 and 1 (from a file)
-    // showed checked and is now 1, so the mark must follow the flag instead.
+    // The box has changed its own mark; a flag other than 0 and 1 (from a file)
+    // showed undetermined and is now 1, so the mark must follow the flag instead.
     ShowEnabledFlag();
 }
 
+// A flag other than 0 and 1 counts for Start but never plays: neither a tick
+// nor an empty box would tell the truth, so it shows undetermined.
 void CAutomationDlg::ShowEnabledFlag() {
+    const int flag = m_program.eventEnabled[m_program.currentEvent];
     static_cast<wxCheckBox*>(m_panel->FindWindow(IDC_EVENT_ENABLED))
-        ->SetValue(m_program.eventEnabled[m_program.currentEvent] != 0);
+        ->Set3StateValue(flag == 1 ? wxCHK_CHECKED : flag == 0 ? wxCHK_UNCHECKED : wxCHK_UNDETERMINED);
 }
 
 void CAutomationDlg::OnSetPosition() {

@@ -157,20 +157,36 @@ TEST_F(MainWindowTest, TheCheckBoxAndActionListStoreIntoTheEvent) {
     EXPECT_EQ(m_program.eventAction[1], 0);
 }
 
-// A flag other than 0 and 1 comes only from a file; it shows checked, and a
-// click makes it 1, which the box then shows.
-TEST_F(MainWindowTest, TheCheckBoxShowsTheFlagAClickLeavesEvenFromAFlagOfTwo) {
-    TempDir dir;
-    const std::string path = dir.File("flag2.klk");
-    WriteBytes(path, "10\n20\n2\n5\n0\n");
-    m_window->OpenProgramFile(path);
-    ASSERT_EQ(m_program.eventEnabled[1], 2);
-    EXPECT_TRUE(Control<wxCheckBox>(IDC_EVENT_ENABLED)->GetValue());
+// A flag other than 0 and 1 comes only from a file; such an event counts for
+// Start but never plays, so the box shows neither a tick nor an empty box but
+// its third, undetermined state. A click makes the flag 1, which the box then
+// shows; clicks never bring the third state back.
+TEST_F(MainWindowTest, AFlagOtherThanZeroAndOneShowsUndeterminedAndAClickMakesItOne) {
+    const struct {
+        const char* line;
+        std::int16_t flag;
+    } cases[] = {{"2", 2}, {"-1", -1}, {"32767", 32767}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        TempDir dir;
+        const std::string path = dir.File("flag.klk");
+        WriteBytes(path, std::string("10\n20\n") + c.line + "\n5\n0\n");
+        m_window->OpenProgramFile(path);
+        ASSERT_EQ(m_program.eventEnabled[1], c.flag);
+        auto* box = Control<wxCheckBox>(IDC_EVENT_ENABLED);
+        EXPECT_EQ(box->Get3StateValue(), wxCHK_UNDETERMINED);
 
-    for (int expected : {1, 0, 1}) {
-        Click(Control(IDC_EVENT_ENABLED));
-        EXPECT_EQ(m_program.eventEnabled[1], expected);
-        EXPECT_EQ(Control<wxCheckBox>(IDC_EVENT_ENABLED)->GetValue(), expected != 0) << "flag " << expected;
+        // Shown again the same way when the event comes back into view.
+        TypeInto(IDC_EVENT_NUMBER, "2");
+        EXPECT_EQ(box->Get3StateValue(), wxCHK_UNCHECKED);
+        TypeInto(IDC_EVENT_NUMBER, "1");
+        EXPECT_EQ(box->Get3StateValue(), wxCHK_UNDETERMINED);
+
+        for (const int expected : {1, 0, 1}) {
+            Click(box);
+            EXPECT_EQ(m_program.eventEnabled[1], expected);
+            EXPECT_EQ(box->Get3StateValue(), expected != 0 ? wxCHK_CHECKED : wxCHK_UNCHECKED) << "flag " << expected;
+        }
     }
 }
 

@@ -51,7 +51,8 @@ wxWindow* CreateControl(wxWindow* parent, const ControlTemplate& control, const 
         return new wxChoice(parent, id, at, closed);
     }
     case ControlKind::CheckBox:
-        return new wxCheckBox(parent, id, text, at, size);
+        // The third state is the program's to show; a click only ticks or clears.
+        return new wxCheckBox(parent, id, text, at, size, (control.style & kThreeState) ? wxCHK_3STATE : wxCHK_2STATE);
     case ControlKind::UpDown: {
         // Takes the right end of its buddy, the control before it, which
         // gives up that much of its width.
