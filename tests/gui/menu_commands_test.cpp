@@ -288,15 +288,6 @@ TEST_F(MenuCommandsTest, TheHelpAndAboutBoxesShowTheirTexts) {
     EXPECT_NE(boxes[0].text.find("click on desired postion."), std::string::npos);
 }
 
-// The tops of the display lines of a text, in the box's own pixels.
-std::vector<int> LineTops(wxTextCtrl* text) {
-    std::set<int> tops;
-    for (long position = 0; position <= text->GetLastPosition(); ++position) {
-        tops.insert(text->PositionToCoords(position).y);
-    }
-    return {tops.begin(), tops.end()};
-}
-
 // Whether every line the box shows, or part of, is shown whole.
 void ExpectOnlyWholeLines(wxTextCtrl* text, const std::string& when) {
     const std::vector<int> tops = LineTops(text);

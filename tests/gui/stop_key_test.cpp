@@ -49,6 +49,17 @@ protected:
         for (int id : kEditingControls) EXPECT_TRUE(Control(id)->IsEnabled()) << id;
     }
 
+    // The status box shows its whole text on its one line: nothing wraps onto
+    // a line the box has no room for.
+    void ExpectStatusOnOneLine() {
+        auto* status = Control<wxTextCtrl>(IDC_STATUS);
+        const std::vector<int> tops = LineTops(status);
+        ASSERT_EQ(tops.size(), 1u) << Text(IDC_STATUS) << ": " << tops.size() << " lines";
+        const wxPoint end = status->PositionToCoords(status->GetLastPosition());
+        EXPECT_GE(tops.front(), 0);
+        EXPECT_LE(end.x, status->GetClientSize().x) << Text(IDC_STATUS);
+    }
+
     // Opens a modal box with open(); once it is up, presses the stop key and
     // lets the box's own loop run until the run has stopped (at most three
     // seconds), then closes the box. Returns whether the run stopped while the
@@ -137,6 +148,7 @@ TEST_F(StopKeyTest, AKeyTakenByAnotherProgramIsSaidAndTheRunGoesOn) {
     auto holder = std::make_unique<KeyHolder>(getenv("DISPLAY"), "F8");
     StartClickingTarget(1);
     EXPECT_EQ(Text(IDC_STATUS), "Stop key F8 is taken by another program");
+    ExpectStatusOnOneLine();
     m_keyboard->Tap("F8");
     EXPECT_TRUE(PumpUntil([&] { return m_target->ButtonPresses() >= 2; }));
     EXPECT_EQ(holder->Presses(), 1);
