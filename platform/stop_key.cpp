@@ -14,4 +14,16 @@ std::string StopKey::DescribeFailure(GrabResult result) const {
     return {};
 }
 
+std::string StopKey::DescribeFailureBriefly(GrabResult result) const {
+    switch (result) {
+    case GrabResult::Grabbed:
+        return {};
+    case GrabResult::Taken:
+        return "Stop key " + m_name + " is taken";
+    case GrabResult::Unavailable:
+        return WhyUnavailable().empty() ? std::string() : "Stop key " + m_name + " cannot be used";
+    }
+    return {};
+}
+
 }  // namespace klikomat

@@ -59,6 +59,9 @@ public:
     // What to tell the user when Grab() did not succeed, such as "Stop key F8
     // is taken by another program"; nothing where there is nothing to say.
     std::string DescribeFailure(GrabResult result) const;
+    // The same for the window's status box, whose one line holds about 30
+    // characters: "Stop key F8 is taken", "Stop key F8 cannot be used".
+    std::string DescribeFailureBriefly(GrabResult result) const;
 
 protected:
     // The sentence for GrabResult::Unavailable.

@@ -26,12 +26,10 @@ constexpr ControlTemplate kMainControls[] = {
     {IDC_EVENT_NUMBER,  DigitsOnlyBox,  "",             5,   40, 25,  15, kTabStop},
     {IDC_EVENT_SPIN,    UpDown,         "",             20,  40, 11,  15, kNoStyle},
     {-1,                GroupBox,       "Event #",      0,   30, 35,  30, kNoStyle},
-    // The status box is wide enough for "Stop key F8 is taken by another
-    // program" on one line; the About button makes room for it in the row below.
-    {-1,                GroupBox,       "Automation",   55,  0,  260, 30, kNoStyle},
-    {IDC_STATUS,        MultiLineBox,   "",             140, 10, 170, 15, kTabStop | kCentred},
+    {-1,                GroupBox,       "Automation",   55,  0,  195, 30, kNoStyle},
+    {IDC_STATUS,        MultiLineBox,   "",             140, 10, 105, 15, kTabStop | kCentred},
     {IDC_STOP,          PushButton,     "St&op",        100, 10, 35,  15, kTabStop},
-    {IDC_ABOUT_BUTTON,  FlatIconButton, "",             290, 37, 25,  20, kTabStop},
+    {IDC_ABOUT_BUTTON,  FlatIconButton, "",             255, 5,  25,  20, kTabStop},
 };
 
 constexpr ControlTemplate kAboutControls[] = {
@@ -47,7 +45,7 @@ constexpr ControlTemplate kHelpControls[] = {
     {-1,            GroupBox,     "",   5, 0, 215, 100, kNoStyle},
 };
 
-constexpr DialogTemplate kMainDialog{IDD_MAIN, KLIKOMAT_NAME_AND_VERSION, 320, 61, kMainControls};
+constexpr DialogTemplate kMainDialog{IDD_MAIN, KLIKOMAT_NAME_AND_VERSION, 287, 61, kMainControls};
 constexpr DialogTemplate kAboutBox{IDD_ABOUT, "About " KLIKOMAT_NAME_AND_VERSION, 217, 101, kAboutControls};
 constexpr DialogTemplate kHelpBox{IDD_HELP, "Klikomat Help", 227, 121, kHelpControls};
 

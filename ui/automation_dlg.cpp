@@ -300,7 +300,7 @@ void CAutomationDlg::FollowRunWithStopKey() {
     if (result == StopKey::GrabResult::Grabbed) {
         OnStopKeyInput();  // a press read with the grab's answer
     } else {
-        m_stopKeyProblem = m_stopKey->DescribeFailure(result);
+        m_stopKeyProblem = m_stopKey->DescribeFailureBriefly(result);
         Box(IDC_STATUS)->ChangeValue(wxString::FromUTF8(m_stopKeyProblem));
     }
 }

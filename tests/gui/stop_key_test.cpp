@@ -147,13 +147,13 @@ TEST_F(StopKeyTest, StopsARunWhileTheWindowIsMinimised) {
 TEST_F(StopKeyTest, AKeyTakenByAnotherProgramIsSaidAndTheRunGoesOn) {
     auto holder = std::make_unique<KeyHolder>(getenv("DISPLAY"), "F8");
     StartClickingTarget(1);
-    EXPECT_EQ(Text(IDC_STATUS), "Stop key F8 is taken by another program");
+    EXPECT_EQ(Text(IDC_STATUS), "Stop key F8 is taken");
     ExpectStatusOnOneLine();
     m_keyboard->Tap("F8");
     EXPECT_TRUE(PumpUntil([&] { return m_target->ButtonPresses() >= 2; }));
     EXPECT_EQ(holder->Presses(), 1);
     EXPECT_EQ(m_program.stopped, 0);
-    EXPECT_EQ(Text(IDC_STATUS), "Stop key F8 is taken by another program");
+    EXPECT_EQ(Text(IDC_STATUS), "Stop key F8 is taken");
 
     Click(Control(IDC_STOP));
     EXPECT_EQ(Text(IDC_STATUS), "Event Execution Stopped");
