@@ -93,5 +93,19 @@ TEST(Executable, RefusesWhatIsNotARegularFileWithoutWaiting) {
     }
 }
 
+// Output that cannot be written is a failure, said on the error stream, not
+// a success that lost the dump.
+TEST(Executable, SaysWhenItsOutputCannotBeWritten) {
+    const std::string program = std::string(KLIKOMAT_TEST_DATA) + "/dry_run/every_action.klk";
+    const std::string commands[] = {"--dump " + program, "--dry-run " + program,
+                                    "--dry-run " + program + " --ticks 2000", "--help", "--version"};
+    for (const std::string& arguments : commands) {
+        SCOPED_TRACE(arguments);
+        const Result result = RunExecutable(arguments + " >/dev/full");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "Klikomat: cannot write the output: No space left on device\n");
+    }
+}
+
 }  // namespace
 }  // namespace klikomat
