@@ -6,9 +6,16 @@
 #include "cli/command_line.h"
 #include "cli/headless_commands.h"
 #include "platform/program_modules.h"
+#include "platform/standard_streams.h"
 #include "res/version.h"
 
 int main(int argc, char** argv) {
+    // A closed standard output would otherwise be taken by the display's
+    // connection, and the statuses printed into it.
+    if (const std::string problem = klikomat::FillClosedStandardStreams(); !problem.empty()) {
+        std::cerr << problem << '\n';
+        return klikomat::kExitFailure;
+    }
     using klikomat::CommandLine;
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
 

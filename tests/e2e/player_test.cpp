@@ -299,6 +299,45 @@ TEST(PlayerLibraries, APlayingRunMapsNoToolkitLibrary) {
     EXPECT_EQ(player.Wait(30s), 0) << player.err;
 }
 
+struct ClosedStreamCase {
+    const char* name;
+    std::string closing;  // the shell's redirections
+    std::string out;
+};
+
+class PlayerWithAClosedStream : public ::testing::TestWithParam<ClosedStreamCase> {};
+
+// A standard stream closed by the caller is not taken by the display's
+// connection: the run plays its clicks and ends at its tick count.
+TEST_P(PlayerWithAClosedStream, PlaysAsWithEveryStreamOpen) {
+    const ClosedStreamCase closed = GetParam();
+    const std::vector<Event> events = {{1, 300, 200, 1, 1, MouseAction::LeftClick},
+                                       {2, 40, 50, 1, 1, MouseAction::RightClick}};
+    TempDir dir;
+    XvfbServer server(800, 600);
+    ClickRecorder recorder(server.display());
+    std::vector<std::string> command = {"sh", "-c", "exec \"$0\" \"$@\" " + closed.closing};
+    const std::vector<std::string> play = Play(WriteProgram(dir, events), {"--ticks", "2"});
+    command.insert(command.end(), play.begin(), play.end());
+    ChildProcess player(command, {{"DISPLAY", server.display()}});
+    ASSERT_EQ(player.Wait(30s), 0) << player.err;
+    recorder.Sync();
+    std::vector<ButtonRecord> expected;
+    for (const Event& e : events) AddExpectedButtons(e, expected);
+    EXPECT_EQ(Describe(recorder.records), Describe(expected));
+    EXPECT_EQ(player.out, closed.out);
+    EXPECT_EQ(player.err, "");
+}
+
+const std::string kTwoEvents = "Executing event: 1\nExecuting event: 2\n";
+
+INSTANTIATE_TEST_SUITE_P(Streams, PlayerWithAClosedStream,
+                         ::testing::Values(ClosedStreamCase{"Input", "<&-", kTwoEvents},
+                                           ClosedStreamCase{"Output", ">&-", ""},
+                                           ClosedStreamCase{"Error", "2>&-", kTwoEvents},
+                                           ClosedStreamCase{"All", "<&- >&- 2>&-", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct RefusalCase {
     const char* name;
     std::vector<Event> events;
