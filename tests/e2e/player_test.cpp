@@ -385,5 +385,62 @@ INSTANTIATE_TEST_SUITE_P(
                     "change the delay.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct UnreachableCase {
+    const char* name;
+    std::vector<std::string> serverOptions;
+    std::string display;  // empty: the private server's; "-": DISPLAY not set
+};
+
+class BackendInfoUnreachable : public ::testing::TestWithParam<UnreachableCase> {};
+
+// Where --play cannot reach the pointer, --backend-info says the same, with
+// the same status, and clicks nothing.
+TEST_P(BackendInfoUnreachable, SaysWhatPlayWouldSay) {
+    const UnreachableCase unreachable = GetParam();
+    TempDir dir;
+    XvfbServer server(800, 600, unreachable.serverOptions);
+    ClickRecorder recorder(server.display());
+    testing::ChildOptions options;
+    options.removed = {"WAYLAND_DISPLAY"};
+    ChildProcess::Environment environment;
+    if (unreachable.display == "-") {
+        options.removed.push_back("DISPLAY");
+    } else {
+        environment = {{"DISPLAY", unreachable.display.empty() ? server.display() : unreachable.display}};
+    }
+    ChildProcess play(Play(WriteProgram(dir, {kGoodClick})), environment, options);
+    ASSERT_EQ(play.Wait(30s), 1) << play.err;
+    ChildProcess info({KLIKOMAT_EXECUTABLE, "--backend-info"}, environment, options);
+    ASSERT_EQ(info.Wait(30s), 1) << info.out;
+    EXPECT_EQ(info.err, play.err);
+    EXPECT_NE(info.err, "");
+    EXPECT_EQ(info.out, "");
+    recorder.Sync();
+    EXPECT_TRUE(recorder.records.empty()) << Describe(recorder.records);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, BackendInfoUnreachable,
+                         ::testing::Values(UnreachableCase{"NoXtest", {"-extension", "XTEST"}, ""},
+                                           UnreachableCase{"NoServer", {}, ":65000"},
+                                           UnreachableCase{"NoDisplaySet", {}, "-"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// On a server that has XTEST it names the backend and exits with 0; output
+// that cannot be written makes it 1.
+TEST(BackendInfo, NamesXtestAndSaysWhenItCannotWrite) {
+    XvfbServer server(800, 600);
+    testing::ChildOptions options;
+    options.removed = {"WAYLAND_DISPLAY"};
+    ChildProcess info({KLIKOMAT_EXECUTABLE, "--backend-info"}, {{"DISPLAY", server.display()}}, options);
+    ASSERT_EQ(info.Wait(30s), 0) << info.err;
+    EXPECT_EQ(info.out, "Backend: x11\nWhy: an X11 session (DISPLAY=" + server.display() +
+                            ", no WAYLAND_DISPLAY): clicks go through XTest.\n");
+
+    ChildProcess full({"sh", "-c", "exec \"$0\" --backend-info >/dev/full", KLIKOMAT_EXECUTABLE},
+                      {{"DISPLAY", server.display()}}, options);
+    ASSERT_EQ(full.Wait(30s), 1);
+    EXPECT_EQ(full.err, "Klikomat: cannot write the output: No space left on device\n");
+}
+
 }  // namespace
 }  // namespace klikomat
