@@ -338,6 +338,27 @@ INSTANTIATE_TEST_SUITE_P(Streams, PlayerWithAClosedStream,
                                            ClosedStreamCase{"All", "<&- >&- 2>&-", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Without a folder for its stop socket the run goes on, after saying once
+// that Klikomat --stop cannot reach it.
+TEST(Player, SaysOnceThatKlikomatStopCannotReachIt) {
+    const std::vector<Event> events = {{1, 300, 200, 1, 1, MouseAction::LeftClick},
+                                       {2, 40, 50, 1, 1, MouseAction::RightClick}};
+    TempDir dir;
+    XvfbServer server(800, 600);
+    ClickRecorder recorder(server.display());
+    ChildProcess player(Play(WriteProgram(dir, events), {"--ticks", "2"}),
+                        {{"DISPLAY", server.display()}, {"XDG_RUNTIME_DIR", "/nonexistent-klikomat-runtime"}});
+    ASSERT_EQ(player.Wait(30s), 0) << player.err;
+    recorder.Sync();
+    std::vector<ButtonRecord> expected;
+    for (const Event& e : events) AddExpectedButtons(e, expected);
+    EXPECT_EQ(Describe(recorder.records), Describe(expected));
+    EXPECT_EQ(player.out, "Executing event: 1\nExecuting event: 2\n");
+    EXPECT_EQ(player.err,
+              "Klikomat: Klikomat --stop cannot reach this Klikomat: cannot make the folder "
+              "/nonexistent-klikomat-runtime/klikomat: No such file or directory.\n");
+}
+
 struct RefusalCase {
     const char* name;
     std::vector<Event> events;
