@@ -71,6 +71,7 @@ std::string NameOf(int value) {
 // alone, when there is one.
 std::vector<const option*> Matching(std::string_view name) {
     std::vector<const option*> matches;
+    if (name.empty()) return matches;
     for (const option& entry : kOptions) {
         if (entry.name == nullptr) continue;
         const std::string_view candidate = entry.name;
@@ -80,10 +81,15 @@ std::vector<const option*> Matching(std::string_view name) {
     return matches;
 }
 
+// The name in "--name" or "--name=value".
+std::string_view LongName(std::string_view word) {
+    word.remove_prefix(std::min<std::size_t>(2, word.size()));
+    return word.substr(0, word.find('='));
+}
+
 // "--ti" as the user typed it becomes "--ticks".
 std::string LongOptionWord(std::string_view word) {
-    const std::string_view name = word.substr(2, word.find('=') == std::string_view::npos ? word.npos : word.find('=') - 2);
-    const std::vector<const option*> matches = Matching(name);
+    const std::vector<const option*> matches = Matching(LongName(word));
     return matches.size() == 1 ? std::string("--") + matches.front()->name : std::string(word);
 }
 
@@ -91,8 +97,7 @@ std::string LongOptionWord(std::string_view word) {
 std::string WhatIsWrongWith(std::string_view word) {
     if (!word.starts_with("--")) return "unknown option " + std::string(word);
     const std::size_t equals = word.find('=');
-    const std::string_view name = word.substr(2, equals == std::string_view::npos ? word.npos : equals - 2);
-    const std::vector<const option*> matches = Matching(name);
+    const std::vector<const option*> matches = Matching(LongName(word));
     if (matches.size() == 1 && equals != std::string_view::npos) {
         return std::string("option --") + matches.front()->name + " takes no value, not '" +
                std::string(word.substr(equals + 1)) + "'";
