@@ -214,6 +214,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 line.stopKeyGiven = true;
                 break;
             case ':':
+                // MinGW's getopt also answers ':' for a value given to an option that takes none.
+                if (std::string_view(argv[reading]).find('=') != std::string_view::npos) {
+                    throw UsageError{WhatIsWrongWith(argv[reading])};
+                }
                 throw UsageError{"option " + LongOptionWord(argv[reading]) + " needs an argument"};
             default:
                 // A short option's letter is in optopt; a long option's word has just been passed.
