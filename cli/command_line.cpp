@@ -1,6 +1,11 @@
 #include "cli/command_line.h"
 
+#include <getopt.h>
+
+#include <algorithm>
 #include <charconv>
+#include <mutex>
+#include <string_view>
 
 namespace klikomat {
 
@@ -24,74 +29,217 @@ bool ParseScreen(const std::string& text, ScreenSize& screen) {
     return true;
 }
 
+// Long options come back as these, above every character a short option can be.
+enum : int {
+    kHelp = 256,
+    kVersion,
+    kDump,
+    kDryRun,
+    kPlay,
+    kBackendInfo,
+    kStop,
+    kTicks,
+    kScreen,
+    kBackend,
+    kStopKey,
+};
+
+// A mode's file may follow it as --dump=FILE, or stand on its own anywhere.
+const option kOptions[] = {
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {"dump", optional_argument, nullptr, kDump},
+    {"dry-run", optional_argument, nullptr, kDryRun},
+    {"play", optional_argument, nullptr, kPlay},
+    {"backend", required_argument, nullptr, kBackend},
+    {"backend-info", no_argument, nullptr, kBackendInfo},
+    {"stop", no_argument, nullptr, kStop},
+    {"ticks", required_argument, nullptr, kTicks},
+    {"screen", required_argument, nullptr, kScreen},
+    {"stop-key", required_argument, nullptr, kStopKey},
+    {nullptr, 0, nullptr, 0},
+};
+
+std::string NameOf(int value) {
+    for (const option& entry : kOptions) {
+        if (entry.name != nullptr && entry.val == value) return std::string("--") + entry.name;
+    }
+    return {};
+}
+
+// The long options whose names start with name: the one named exactly so
+// alone, when there is one.
+std::vector<const option*> Matching(std::string_view name) {
+    std::vector<const option*> matches;
+    if (name.empty()) return matches;
+    for (const option& entry : kOptions) {
+        if (entry.name == nullptr) continue;
+        const std::string_view candidate = entry.name;
+        if (candidate == name) return {&entry};
+        if (candidate.starts_with(name)) matches.push_back(&entry);
+    }
+    return matches;
+}
+
+// The name in "--name" or "--name=value".
+std::string_view LongName(std::string_view word) {
+    word.remove_prefix(std::min<std::size_t>(2, word.size()));
+    return word.substr(0, word.find('='));
+}
+
+// "--ti" as the user typed it becomes "--ticks".
+std::string LongOptionWord(std::string_view word) {
+    const std::vector<const option*> matches = Matching(LongName(word));
+    return matches.size() == 1 ? std::string("--") + matches.front()->name : std::string(word);
+}
+
+// Why getopt refused a long option.
+std::string WhatIsWrongWith(std::string_view word) {
+    if (!word.starts_with("--")) return "unknown option " + std::string(word);
+    const std::size_t equals = word.find('=');
+    const std::vector<const option*> matches = Matching(LongName(word));
+    if (matches.size() == 1 && equals != std::string_view::npos) {
+        return std::string("option --") + matches.front()->name + " takes no value, not '" +
+               std::string(word.substr(equals + 1)) + "'";
+    }
+    if (matches.size() > 1) {
+        std::string names;
+        for (std::size_t i = 0; i < matches.size(); ++i) {
+            names += (i == 0 ? "" : i + 1 == matches.size() ? " or " : ", ") + std::string("--") + matches[i]->name;
+        }
+        return "option " + std::string(word) + " is ambiguous: it could be " + names;
+    }
+    return "unknown option " + std::string(word);
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    // A real command line holds no NUL; getopt would see only the text before it.
+    for (const std::string& argument : arguments) {
+        if (argument.find('\0') != std::string::npos) {
+            throw UsageError{"argument '" + std::string(argument.c_str()) + "' holds a NUL character"};
+        }
+    }
+
     CommandLine line;
     bool modeGiven = false;
+    std::string modeOption;
+    std::vector<std::string> files;
     auto setMode = [&](CommandLine::Mode mode, const std::string& option) {
         if (modeGiven) throw UsageError{"option " + option + " cannot be combined with another command"};
         modeGiven = true;
+        modeOption = option;
         line.mode = mode;
     };
 
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size()) throw UsageError{"option " + argument + " needs an argument"};
-            return arguments[++i];
-        };
-        if (!optionsEnded && argument == "--") {
-            optionsEnded = true;
-        } else if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-            // A program to open in the window; after "--" even one named "-...".
-            if (modeGiven || !line.file.empty()) throw UsageError{"unexpected argument " + argument};
-            line.file = argument;
-        } else if (argument == "--help" || argument == "-h") {
-            setMode(CommandLine::Mode::Help, argument);
-        } else if (argument == "--version") {
-            setMode(CommandLine::Mode::Version, argument);
-        } else if (argument == "--dump") {
-            setMode(CommandLine::Mode::Dump, argument);
-            line.file = value();
-        } else if (argument == "--dry-run") {
-            setMode(CommandLine::Mode::DryRun, argument);
-            line.file = value();
-        } else if (argument == "--play") {
-            setMode(CommandLine::Mode::Play, argument);
-            line.file = value();
-        } else if (argument == "--ticks") {
-            long ticks = 0;
-            const std::string& text = value();
-            if (!ParseCount(text, ticks)) throw UsageError{"--ticks needs a whole number, not '" + text + "'"};
-            line.ticks = ticks;
-        } else if (argument == "--screen") {
-            const std::string& text = value();
-            if (!ParseScreen(text, line.screen)) {
-                throw UsageError{"--screen needs WIDTHxHEIGHT, such as 1024x768, not '" + text + "'"};
+    {
+        // getopt keeps its place in globals; one parse at a time.
+        static std::mutex parsing;
+        const std::lock_guard<std::mutex> lock(parsing);
+
+        // GNU getopt reorders the argv it is given: it works on a copy.
+        std::vector<std::string> copies;
+        copies.reserve(arguments.size() + 1);
+        copies.emplace_back("Klikomat");
+        copies.insert(copies.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& copy : copies) argv.push_back(copy.data());
+        argv.push_back(nullptr);
+        const int argc = static_cast<int>(copies.size());
+
+        // 0 starts a fresh scan with glibc and with MinGW's getopt alike.
+        optind = 0;
+        opterr = 0;
+        // "-": files come back in their place, whatever POSIXLY_CORRECT says,
+        // so the word being read is always argv[optind] before the call;
+        // ":": a missing argument is told apart from an unknown option.
+        for (;;) {
+            const int reading = std::max(optind, 1);
+            const int found = getopt_long(argc, argv.data(), "-:h", kOptions, nullptr);
+            if (found == -1) break;
+            const std::string value = optarg != nullptr ? optarg : "";
+            switch (found) {
+            case 1:
+                files.push_back(value);
+                break;
+            case 'h':
+                setMode(CommandLine::Mode::Help, "-h");
+                break;
+            case kHelp:
+                setMode(CommandLine::Mode::Help, "--help");
+                break;
+            case kVersion:
+                setMode(CommandLine::Mode::Version, "--version");
+                break;
+            case kDump:
+            case kDryRun:
+            case kPlay:
+                setMode(found == kDump ? CommandLine::Mode::Dump
+                        : found == kDryRun ? CommandLine::Mode::DryRun
+                                           : CommandLine::Mode::Play,
+                        NameOf(found));
+                // --dump=FILE; a file of its own otherwise.
+                if (optarg != nullptr) files.push_back(value);
+                break;
+            case kBackendInfo:
+                setMode(CommandLine::Mode::BackendInfo, "--backend-info");
+                break;
+            case kStop:
+                setMode(CommandLine::Mode::Stop, "--stop");
+                break;
+            case kTicks: {
+                long ticks = 0;
+                if (!ParseCount(value, ticks)) throw UsageError{"--ticks needs a whole number, not '" + value + "'"};
+                line.ticks = ticks;
+                break;
             }
-            line.screenGiven = true;
-        } else if (argument == "--backend-info") {
-            setMode(CommandLine::Mode::BackendInfo, argument);
-        } else if (argument == "--stop") {
-            setMode(CommandLine::Mode::Stop, argument);
-        } else if (argument == "--backend") {
-            const std::string& name = value();
-            if (name != "x11" && name != "wlroots" && name != "portal") {
-                throw UsageError{"--backend needs x11, wlroots or portal, not '" + name + "'"};
+            case kScreen:
+                if (!ParseScreen(value, line.screen)) {
+                    throw UsageError{"--screen needs WIDTHxHEIGHT, such as 1024x768, not '" + value + "'"};
+                }
+                line.screenGiven = true;
+                break;
+            case kBackend:
+                if (value != "x11" && value != "wlroots" && value != "portal") {
+                    throw UsageError{"--backend needs x11, wlroots or portal, not '" + value + "'"};
+                }
+                line.backend = value;
+                break;
+            case kStopKey:
+                if (!IsStopKeyName(value)) {
+                    throw UsageError{"--stop-key needs an X key name, such as F8 or Pause, not '" + value + "'"};
+                }
+                line.stopKey = value;
+                line.stopKeyGiven = true;
+                break;
+            case ':':
+                // MinGW's getopt also answers ':' for a value given to an option that takes none.
+                if (std::string_view(argv[reading]).find('=') != std::string_view::npos) {
+                    throw UsageError{WhatIsWrongWith(argv[reading])};
+                }
+                throw UsageError{"option " + LongOptionWord(argv[reading]) + " needs an argument"};
+            default:
+                // A short option's letter is in optopt; a long option's word has just been passed.
+                if (optopt > 0 && optopt < kHelp) {
+                    const std::string word = argv[reading];
+                    const std::string letter = std::string("-") + static_cast<char>(optopt);
+                    throw UsageError{"unknown option " + (word[1] == optopt ? word : letter + " in " + word)};
+                }
+                throw UsageError{WhatIsWrongWith(argv[reading])};
             }
-            line.backend = name;
-        } else if (argument == "--stop-key") {
-            const std::string& name = value();
-            if (!IsStopKeyName(name)) {
-                throw UsageError{"--stop-key needs an X key name, such as F8 or Pause, not '" + name + "'"};
-            }
-            line.stopKey = name;
-            line.stopKeyGiven = true;
-        } else {
-            throw UsageError{"unknown option " + argument};
         }
+        // What follows "--" is files, whatever it looks like.
+        for (int i = optind; i < argc; ++i) files.emplace_back(argv[i]);
+    }
+
+    const bool takesFile = line.mode == CommandLine::Mode::Window || line.mode == CommandLine::Mode::Dump ||
+                           line.mode == CommandLine::Mode::DryRun || line.mode == CommandLine::Mode::Play;
+    if (!takesFile && !files.empty()) throw UsageError{modeOption + " takes no file, not '" + files.front() + "'"};
+    if (files.size() > 1) throw UsageError{"one file at a time, not both '" + files[0] + "' and '" + files[1] + "'"};
+    if (!files.empty()) line.file = files.front();
+    if (line.mode != CommandLine::Mode::Window && takesFile && files.empty()) {
+        throw UsageError{"option " + modeOption + " needs a file"};
     }
 
     const bool runs = line.mode == CommandLine::Mode::DryRun || line.mode == CommandLine::Mode::Play;
@@ -136,7 +284,9 @@ std::string UsageText(const std::string& programName) {
            "                    (default: F8; X11 sessions)\n"
            "  --help            print this help\n"
            "  --version         print the version\n"
-           "  --                end of the options: a FILE after it may start with -\n";
+           "  --                end of the options: a FILE after it may start with -\n"
+           "\n"
+           "Options go in any order; one that takes a value also takes it as --ticks=N.\n";
 }
 
 std::optional<CommandLine> ParseEntryArguments(int argc, char** argv, std::ostream& err) {

@@ -1,5 +1,6 @@
 #include "cli/entry_points.h"
 #include "cli/headless_commands.h"
+#include "platform/desktop_input.h"
 
 namespace klikomat {
 
@@ -33,6 +34,13 @@ int RunBackendInfo(const CommandLine& line, std::ostream& out, std::ostream& err
     const BackendChoice choice = Choose(line, known);
     if (!choice.backend) {
         err << choice.reason << '\n';
+        return kExitFailure;
+    }
+    // Says what --play would say where the backend's input cannot open.
+    try {
+        CheckDesktopInput(*choice.backend);
+    } catch (const DesktopUnavailable& error) {
+        err << error.what() << '\n';
         return kExitFailure;
     }
     out << "Backend: " << BackendName(*choice.backend) << "\nWhy: " << choice.reason << '\n';

@@ -72,6 +72,7 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, con
     StopSignals signals;
     // Klikomat --stop arrives as one more stop signal.
     StopRequestsAsSignal stopRequests;
+    if (!stopRequests.Problem().empty()) err << stopRequests.Problem() << std::endl;
     // Waits of up to a day: the display going away must end them at once.
     signals.WatchConnection(desktop->ConnectionDescriptor(), [&desktop] { return desktop->DisplayStillThere(); });
     StoppableInput input(*desktop, signals);

@@ -2,12 +2,20 @@
 #include <string>
 #include <vector>
 
+#include "cli/checked_output.h"
 #include "cli/command_line.h"
 #include "cli/headless_commands.h"
 #include "platform/program_modules.h"
+#include "platform/standard_streams.h"
 #include "res/version.h"
 
 int main(int argc, char** argv) {
+    // A closed standard output would otherwise be taken by the display's
+    // connection, and the statuses printed into it.
+    if (const std::string problem = klikomat::FillClosedStandardStreams(); !problem.empty()) {
+        std::cerr << problem << '\n';
+        return klikomat::kExitFailure;
+    }
     using klikomat::CommandLine;
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
 
@@ -21,15 +29,22 @@ int main(int argc, char** argv) {
 
     switch (line.mode) {
     case CommandLine::Mode::Help:
-        std::cout << klikomat::UsageText("Klikomat");
-        return klikomat::kExitOk;
+        return klikomat::WithCheckedOutput(std::cerr, [](std::ostream& out) {
+            out << klikomat::UsageText("Klikomat");
+            return klikomat::kExitOk;
+        });
     case CommandLine::Mode::Version:
-        std::cout << "Klikomat " << klikomat::kKlikomatVersion << '\n';
-        return klikomat::kExitOk;
+        return klikomat::WithCheckedOutput(std::cerr, [](std::ostream& out) {
+            out << "Klikomat " << klikomat::kKlikomatVersion << '\n';
+            return klikomat::kExitOk;
+        });
     case CommandLine::Mode::Dump:
-        return klikomat::RunDump(line.file, std::cout, std::cerr);
+        return klikomat::WithCheckedOutput(
+            std::cerr, [&line](std::ostream& out) { return klikomat::RunDump(line.file, out, std::cerr); });
     case CommandLine::Mode::DryRun:
-        return klikomat::RunDryRun(line.file, line.ticks.value_or(20), line.screen, std::cout, std::cerr);
+        return klikomat::WithCheckedOutput(std::cerr, [&line](std::ostream& out) {
+            return klikomat::RunDryRun(line.file, line.ticks.value_or(20), line.screen, out, std::cerr);
+        });
     case CommandLine::Mode::Play:
     case CommandLine::Mode::BackendInfo:
         return klikomat::RunPlayerModule(argc, argv);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "cli/checked_output.h"
 #include "cli/command_line.h"
 #include "cli/entry_points.h"
 #include "cli/headless_commands.h"
@@ -25,7 +26,9 @@ extern "C" __attribute__((visibility("default"))) int KlikomatPlayerMain(int arg
     const std::optional<klikomat::SessionFacts> facts = klikomat::FactsWithoutThePortal(line);
     if (!facts) return klikomat::RunPortalModule(argc, argv);
     if (line.mode == CommandLine::Mode::BackendInfo) {
-        return klikomat::RunBackendInfo(line, std::cout, std::cerr, &*facts);
+        return klikomat::WithCheckedOutput(std::cerr, [&line, &facts](std::ostream& out) {
+            return klikomat::RunBackendInfo(line, out, std::cerr, &*facts);
+        });
     }
     return klikomat::RunPlayer(line, std::cout, std::cerr, &*facts);
 }

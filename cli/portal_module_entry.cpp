@@ -4,6 +4,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "cli/checked_output.h"
 #include "cli/command_line.h"
 #include "cli/entry_points.h"
 #include "cli/headless_commands.h"
@@ -18,7 +19,8 @@ extern "C" __attribute__((visibility("default"))) int KlikomatPortalMain(int arg
     case CommandLine::Mode::Play:
         return klikomat::RunPlayer(*line, std::cout, std::cerr);
     case CommandLine::Mode::BackendInfo:
-        return klikomat::RunBackendInfo(*line, std::cout, std::cerr);
+        return klikomat::WithCheckedOutput(
+            std::cerr, [&line](std::ostream& out) { return klikomat::RunBackendInfo(*line, out, std::cerr); });
     default:
         break;
     }

@@ -28,6 +28,7 @@ const BackendRow kBackends[] = {
             return "a Windows desktop: clicks go through SendInput.";
         },
         .openInput = [](PointerSightings*, const StatusSink&) { return OpenWin32DesktopInput(); },
+        .checkInput = nullptr,
         .openDeferredWindowInput = nullptr,
         // The window captures the pointer (SetCapture) to teach, and
         // GetCursorPos, asked at every tick through the input, serves the
@@ -103,6 +104,8 @@ const BackendRow kBackends[] = {
                    kVirtualPointerProtocol + ".";
         },
         .openInput = [](PointerSightings* sightings, const StatusSink&) { return OpenWlrootsDesktopInput(sightings); },
+        // The chooser has connected and seen the protocol.
+        .checkInput = nullptr,
         .openDeferredWindowInput = nullptr,
         // See-through surfaces over every output catch the teaching press;
         // they and the input's own moves tell where the pointer is.
@@ -132,6 +135,8 @@ const BackendRow kBackends[] = {
             return "a native Wayland session (" + WaylandName(facts) + ") with the remote desktop portal.";
         },
         .openInput = [](PointerSightings*, const StatusSink& showStatus) { return OpenPortalInput(showStatus); },
+        // Opening would ask the user; the chooser has seen the portal answer.
+        .checkInput = nullptr,
         // The desktop asks its user at the first Start, not before the window.
         .openDeferredWindowInput = []() -> WindowInput {
             DeferredPortalDesktop portal = OpenDeferredPortalDesktop();
@@ -176,6 +181,9 @@ const BackendRow kBackends[] = {
             return "neither WAYLAND_DISPLAY nor DISPLAY is set; X11 is tried as the default.";
         },
         .openInput = [](PointerSightings*, const StatusSink&) { return OpenX11DesktopInput(); },
+        // The chooser asks no X server: whether one answers, with XTEST, is
+        // learnt by connecting.
+        .checkInput = CheckX11DesktopInput,
         .openDeferredWindowInput = nullptr,
         // The window grabs the pointer to teach; XInput 2 raw motion wakes
         // the position box.

@@ -49,6 +49,10 @@ struct BackendRow {
     // The desktop's pointer and buttons. Throws DesktopUnavailable. The
     // portal asks the user first and tells showStatus that it waits.
     std::unique_ptr<DesktopInput> (*openInput)(PointerSightings* sightings, const StatusSink& showStatus);
+    // Throws DesktopUnavailable, as openInput would, when the input cannot
+    // open; moves and presses nothing and asks no one (--backend-info).
+    // nullptr where the choice has already learnt all that opening needs.
+    void (*checkInput)();
     // The window's input, for a backend that asks its user at the first
     // Start instead of at once; nullptr where openInput serves.
     WindowInput (*openDeferredWindowInput)();

@@ -74,6 +74,12 @@ std::unique_ptr<DesktopInput> OpenDesktopInput(DesktopBackend backend, PointerSi
     return row->openInput(sightings, showStatus ? showStatus : [](const std::string&) {});
 }
 
+void CheckDesktopInput(DesktopBackend backend) {
+    const BackendRow* row = FindBackendRow(backend);
+    if (row == nullptr) throw DesktopUnavailable(BackendNotOnThisSystem(backend));
+    if (row->checkInput != nullptr) row->checkInput();
+}
+
 std::unique_ptr<DesktopInput> OpenDesktopInput() {
     const BackendChoice choice = ChooseDesktopBackend(ProbeSession(), std::nullopt);
     if (!choice.backend) throw DesktopUnavailable(choice.reason);

@@ -63,6 +63,10 @@ BackendChoice ChooseDesktopBackend(const SessionFacts& facts, std::optional<Desk
 std::unique_ptr<DesktopInput> OpenDesktopInput(DesktopBackend backend, PointerSightings* sightings = nullptr,
                                                const std::function<void(const std::string&)>& showStatus = {});
 
+// Throws DesktopUnavailable, as OpenDesktopInput would, when the backend's
+// input cannot open; moves and presses nothing and asks no user.
+void CheckDesktopInput(DesktopBackend backend);
+
 // For the window: the chosen backend's input and, where the backend has
 // them, what the user must allow at the first Start and the backend's own
 // tracker of the pointer. Throws DesktopUnavailable.

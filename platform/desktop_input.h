@@ -39,6 +39,8 @@ std::unique_ptr<DesktopInput> OpenDesktopInput();
 // On X11, a call that finds the display gone prints kDisplayLostMessage and
 // ends the process with status 1, unless a toolkit has since set its own handling.
 std::unique_ptr<DesktopInput> OpenX11DesktopInput();
+// Throws as OpenX11DesktopInput would, without touching the pointer.
+void CheckX11DesktopInput();
 std::unique_ptr<DesktopInput> OpenWlrootsDesktopInput(PointerSightings* sightings = nullptr);
 // Windows: SendInput on the session's desktop, which never goes away under
 // a process; it watches no connection.

@@ -8,6 +8,8 @@
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
+#include <iostream>
+
 #include "model/configuration_file.h"
 #include "model/decimal_text.h"
 #include "platform/configuration_store.h"
@@ -80,6 +82,9 @@ CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input, const W
     m_permission = desktop.permission;
     if (m_stopRequests.Descriptor() >= 0) {
         m_stopWatch = std::make_unique<DescriptorWatch>(m_stopRequests.Descriptor(), [this] { OnStopRequest(); });
+    } else if (!m_stopRequests.Problem().empty()) {
+        // The window works on; Stop and the stop key still end a run.
+        std::cerr << m_stopRequests.Problem() << std::endl;
     }
 
     BindControls();

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -22,19 +23,41 @@ constexpr char kStoppedWord[] = "stopped\n";
 constexpr char kIdleWord[] = "idle\n";
 constexpr int kAnswerLimitMs = 2000;
 
-// The folder of the sockets, private to this user; empty when none is usable.
-std::string SocketFolder() {
+constexpr char kUnreachable[] = "Klikomat: Klikomat --stop cannot reach this Klikomat: ";
+
+// The folder of the sockets, private to this user; empty, and why in problem,
+// when none is usable.
+std::string SocketFolder(std::string* problem = nullptr) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string folder = runtime != nullptr && *runtime == '/' ? std::string(runtime) + "/klikomat"
                                                                : "/tmp/klikomat-" + std::to_string(getuid());
-    mkdir(folder.c_str(), 0700);
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (problem != nullptr) *problem = kUnreachable + ("cannot make the folder " + folder + ": ") + std::strerror(errno) + ".";
+        return {};
+    }
     struct stat info {};
     // Someone else's folder (or a link to one) would let them hear, or fake, the requests.
     if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
         (info.st_mode & 077) != 0) {
+        if (problem != nullptr) *problem = kUnreachable + folder + " is not a folder of this user's alone.";
         return {};
     }
     return folder;
+}
+
+// An X display by its host and number, the screen left out: ":72", ":72.0",
+// "unix:72" and "unix/:72" all reach the same server.
+std::string CanonicalX11Display(const std::string& name) {
+    const std::size_t colon = name.rfind(':');
+    if (name.empty() || name[0] == '/' || colon == std::string::npos) return name;
+    std::string host = name.substr(0, colon);
+    // "tcp/host", "unix/": the transport goes, the host stays.
+    if (const std::size_t slash = host.find('/'); slash != std::string::npos) host.erase(0, slash + 1);
+    if (host == "unix") host.clear();
+    std::string number = name.substr(colon + 1, name.find('.', colon) - colon - 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return name;
+    number.erase(0, std::min(number.find_first_not_of('0'), number.size() - 1));
+    return host + ":" + number;
 }
 
 // The session's name in socket names: its Wayland display, else its X display.
@@ -42,7 +65,7 @@ std::string SessionName() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* x11 = std::getenv("DISPLAY");
     std::string name = wayland != nullptr && *wayland != '\0' ? std::string("wayland-") + wayland
-                       : x11 != nullptr && *x11 != '\0'       ? std::string("x11-") + x11
+                       : x11 != nullptr && *x11 != '\0'       ? "x11-" + CanonicalX11Display(x11)
                                                               : "none";
     for (char& c : name) {
         if (c == '/' || c == '.') c = '_';
@@ -82,15 +105,22 @@ std::string ReadLine(int fd) {
 }  // namespace
 
 StopRequests::StopRequests() {
-    const std::string folder = SocketFolder();
+    const std::string folder = SocketFolder(&m_problem);
     if (folder.empty()) return;
     m_path = folder + "/" + SessionPrefix() + std::to_string(getpid());
     sockaddr_un address{};
-    if (!FillAddress(address, m_path)) return;
+    if (!FillAddress(address, m_path)) {
+        m_problem = kUnreachable + ("the socket's path " + m_path) + " is too long.";
+        return;
+    }
     m_listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (m_listener < 0) return;
+    if (m_listener < 0) {
+        m_problem = kUnreachable + std::string("cannot make a socket: ") + std::strerror(errno) + ".";
+        return;
+    }
     unlink(m_path.c_str());  // left by an earlier process of the same number
     if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_listener, 4) != 0) {
+        m_problem = kUnreachable + ("cannot listen on " + m_path + ": ") + std::strerror(errno) + ".";
         close(m_listener);
         m_listener = -1;
     }

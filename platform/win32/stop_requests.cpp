@@ -45,6 +45,7 @@ void SendAnswer(bool stopped) {
 // the window's loop and the player's thread wait on.
 StopRequests::StopRequests() {
     m_listener = DescriptorOf(CreateEventW(nullptr, FALSE, FALSE, EventName(L"Stop", GetCurrentProcessId()).c_str()));
+    if (m_listener < 0) m_problem = "Klikomat: Klikomat --stop cannot reach this Klikomat: its stop event cannot be made.";
 }
 
 StopRequests::~StopRequests() {

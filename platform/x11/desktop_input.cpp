@@ -200,9 +200,8 @@ std::string DisplayName() {
     return name != nullptr && *name != '\0' ? name : "(DISPLAY is not set)";
 }
 
-}  // namespace
-
-std::unique_ptr<DesktopInput> OpenX11DesktopInput() {
+// The display, with XTEST; throws DesktopUnavailable without either.
+Display* OpenXTestDisplay() {
     XSetIOErrorHandler(OnDisplayLost);
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) throw DesktopUnavailable("Klikomat: cannot open display " + DisplayName());
@@ -216,6 +215,17 @@ std::unique_ptr<DesktopInput> OpenX11DesktopInput() {
         throw DesktopUnavailable(
             "Klikomat: the X server does not offer the XTEST extension, which Klikomat needs to press mouse buttons");
     }
+    return display;
+}
+
+}  // namespace
+
+void CheckX11DesktopInput() {
+    XCloseDisplay(OpenXTestDisplay());
+}
+
+std::unique_ptr<DesktopInput> OpenX11DesktopInput() {
+    Display* display = OpenXTestDisplay();
     // A client that grabs the server must not hold back a burst halfway.
     XTestGrabControl(display, True);
     ReleaseButtonsLeftHeld(display);

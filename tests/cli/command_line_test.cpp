@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace klikomat {
 namespace {
 
@@ -50,13 +52,104 @@ TEST(ParseCommandLine, DoubleDashEndsTheOptions) {
         {{"--", "--"}, Mode::Window, "--"},
         {{"--", "-"}, Mode::Window, "-"},
         {{"--", "plain.klk"}, Mode::Window, "plain.klk"},
-        {{"--dump", "-odd.klk", "--"}, Mode::Dump, "-odd.klk"},
+        {{"--dump", "--", "-odd.klk"}, Mode::Dump, "-odd.klk"},
+        {{"--dry-run", "--ticks", "3", "--", "--ticks"}, Mode::DryRun, "--ticks"},
+        {{"--play", "--", "-"}, Mode::Play, "-"},
+        {{"--stop-key", "Pause", "--", "--stop"}, Mode::Window, "--stop"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());
         const CommandLine line = ParseCommandLine(c.arguments);
         EXPECT_EQ(line.mode, c.mode);
         EXPECT_EQ(line.file, c.file);
+    }
+}
+
+// Options and the file in any order, a value after "=", a long option by an
+// unambiguous start of its name.
+TEST(ParseCommandLine, TakesOptionsInAnyOrderAndValuesAfterAnEqualsSign) {
+    const struct {
+        std::vector<std::string> arguments;
+        Mode mode;
+        std::string file;
+        std::optional<long> ticks;
+    } cases[] = {
+        {{"--dry-run", "--ticks", "3", "f.klk"}, Mode::DryRun, "f.klk", 3},
+        {{"f.klk", "--ticks", "3", "--dry-run"}, Mode::DryRun, "f.klk", 3},
+        {{"--ticks=3", "--dry-run=f.klk"}, Mode::DryRun, "f.klk", 3},
+        {{"--play", "--ticks=0", "f.klk"}, Mode::Play, "f.klk", 0},
+        {{"f.klk", "--play"}, Mode::Play, "f.klk", std::nullopt},
+        {{"--dump=f.klk"}, Mode::Dump, "f.klk", std::nullopt},
+        {{"--dump=-odd.klk"}, Mode::Dump, "-odd.klk", std::nullopt},
+        {{"--dum", "f.klk", "--"}, Mode::Dump, "f.klk", std::nullopt},
+        {{"--dry", "f.klk", "--tic", "7"}, Mode::DryRun, "f.klk", 7},
+        {{"--vers"}, Mode::Version, "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const auto& argument : c.arguments) joined += argument + ' ';
+        SCOPED_TRACE(joined);
+        const CommandLine line = ParseCommandLine(c.arguments);
+        EXPECT_EQ(line.mode, c.mode);
+        EXPECT_EQ(line.file, c.file);
+        EXPECT_EQ(line.ticks, c.ticks);
+    }
+
+    EXPECT_EQ(ParseCommandLine({"--backend=wlroots", "--stop-key=Pause"}).backend, "wlroots");
+    EXPECT_EQ(ParseCommandLine({"--stop-key=Pause", "w.klk"}).stopKey, "Pause");
+    const CommandLine screen = ParseCommandLine({"--screen=800x600", "f.klk", "--dry-run"});
+    EXPECT_EQ(screen.screen.width, 800);
+    EXPECT_EQ(screen.screen.height, 600);
+}
+
+// getopt keeps its place between calls and GNU getopt reorders what it is
+// given: each parse starts afresh and leaves the caller's arguments alone.
+TEST(ParseCommandLine, ParsesAgainAndAgainTheSameWay) {
+    const std::vector<std::string> arguments = {"f.klk", "--ticks", "3", "--dry-run"};
+    const std::vector<std::string> copy = arguments;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_THROW(ParseCommandLine({"--dry-run", "a.klk", "--ticks"}), UsageError);
+        EXPECT_THROW(ParseCommandLine({"-hx"}), UsageError);
+        const CommandLine line = ParseCommandLine(arguments);
+        EXPECT_EQ(line.mode, Mode::DryRun);
+        EXPECT_EQ(line.file, "f.klk");
+        EXPECT_EQ(line.ticks, 3);
+    }
+    EXPECT_EQ(arguments, copy);
+}
+
+// The reason names the option as the user meant it and the value refused.
+TEST(ParseCommandLine, SaysWhatIsWrong) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string reason;
+    } cases[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"-x"}, "unknown option -x"},
+        {{"-odd.klk"}, "unknown option -odd.klk"},
+        {{"-hx"}, "unknown option -x in -hx"},
+        {{"--tic"}, "option --ticks needs an argument"},
+        {{"--dump"}, "option --dump needs a file"},
+        {{"--help=yes"}, "option --help takes no value, not 'yes'"},
+        {{"--back", "x11"}, "option --back is ambiguous: it could be --backend or --backend-info"},
+        {{"--stop", "a.klk"}, "--stop takes no file, not 'a.klk'"},
+        {{"a.klk", "--help"}, "--help takes no file, not 'a.klk'"},
+        {{"--backend-info", "--", "a.klk"}, "--backend-info takes no file, not 'a.klk'"},
+        {{"a.klk", "--dump", "b.klk"}, "one file at a time, not both 'a.klk' and 'b.klk'"},
+        {{"--dump=a.klk", "b.klk"}, "one file at a time, not both 'a.klk' and 'b.klk'"},
+        {{"--dump", "a.klk", "--play=b.klk"}, "option --play cannot be combined with another command"},
+        {{"--ticks=x", "--play", "a.klk"}, "--ticks needs a whole number, not 'x'"},
+        {{"--stop-key", std::string("F8\0x", 4)}, "argument 'F8' holds a NUL character"},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const auto& argument : c.arguments) joined += argument + ' ';
+        try {
+            ParseCommandLine(c.arguments);
+            ADD_FAILURE() << joined << "was accepted";
+        } catch (const UsageError& error) {
+            EXPECT_EQ(error.reason, c.reason) << joined;
+        }
     }
 }
 
@@ -80,6 +173,12 @@ TEST(ParseCommandLine, RejectsWrongUse) {
         {"--", "a.klk", "b.klk"},
         {"--dump", "a.klk", "--", "-b.klk"},
         {"--", "-a.klk", "--help"},
+        {"a.klk", "--dump", "b.klk"},
+        {"--help", "a.klk"},
+        {"--version", "--", "a.klk"},
+        {"--backend-info", "a.klk"},
+        {"--dump", "--", "a.klk", "b.klk"},
+        {"--dump", "-odd.klk"},
     };
     for (const auto& arguments : wrong) {
         std::string joined;

@@ -93,5 +93,43 @@ TEST(Executable, RefusesWhatIsNotARegularFileWithoutWaiting) {
     }
 }
 
+// Output that cannot be written is a failure, said on the error stream, not
+// a success that lost the dump.
+TEST(Executable, SaysWhenItsOutputCannotBeWritten) {
+    const std::string program = std::string(KLIKOMAT_TEST_DATA) + "/dry_run/every_action.klk";
+    const std::string commands[] = {"--dump " + program, "--dry-run " + program,
+                                    "--dry-run " + program + " --ticks 2000", "--help", "--version"};
+    for (const std::string& arguments : commands) {
+        SCOPED_TRACE(arguments);
+        const Result result = RunExecutable(arguments + " >/dev/full");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "Klikomat: cannot write the output: No space left on device\n");
+    }
+}
+
+// A standard stream closed by the caller reads and writes as /dev/null: the
+// program file opened later does not take its place.
+TEST(Executable, RunsWithAStandardStreamClosed) {
+    const std::string program = std::string(KLIKOMAT_TEST_DATA) + "/dry_run/every_action.klk";
+    const Result open = RunExecutable("--dump " + program);
+    ASSERT_EQ(open.status, 0);
+    const struct {
+        std::string arguments;
+        std::string out;
+    } cases[] = {
+        {"--dump " + program + " <&-", open.out},
+        {"--dump " + program + " >&-", ""},
+        {"--dry-run " + program + " >&-", ""},
+        {"--version >&-", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Result result = RunExecutable(c.arguments);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, "");
+    }
+}
+
 }  // namespace
 }  // namespace klikomat

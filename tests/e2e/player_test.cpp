@@ -299,6 +299,66 @@ TEST(PlayerLibraries, APlayingRunMapsNoToolkitLibrary) {
     EXPECT_EQ(player.Wait(30s), 0) << player.err;
 }
 
+struct ClosedStreamCase {
+    const char* name;
+    std::string closing;  // the shell's redirections
+    std::string out;
+};
+
+class PlayerWithAClosedStream : public ::testing::TestWithParam<ClosedStreamCase> {};
+
+// A standard stream closed by the caller is not taken by the display's
+// connection: the run plays its clicks and ends at its tick count.
+TEST_P(PlayerWithAClosedStream, PlaysAsWithEveryStreamOpen) {
+    const ClosedStreamCase closed = GetParam();
+    const std::vector<Event> events = {{1, 300, 200, 1, 1, MouseAction::LeftClick},
+                                       {2, 40, 50, 1, 1, MouseAction::RightClick}};
+    TempDir dir;
+    XvfbServer server(800, 600);
+    ClickRecorder recorder(server.display());
+    std::vector<std::string> command = {"sh", "-c", "exec \"$0\" \"$@\" " + closed.closing};
+    const std::vector<std::string> play = Play(WriteProgram(dir, events), {"--ticks", "2"});
+    command.insert(command.end(), play.begin(), play.end());
+    ChildProcess player(command, {{"DISPLAY", server.display()}});
+    ASSERT_EQ(player.Wait(30s), 0) << player.err;
+    recorder.Sync();
+    std::vector<ButtonRecord> expected;
+    for (const Event& e : events) AddExpectedButtons(e, expected);
+    EXPECT_EQ(Describe(recorder.records), Describe(expected));
+    EXPECT_EQ(player.out, closed.out);
+    EXPECT_EQ(player.err, "");
+}
+
+const std::string kTwoEvents = "Executing event: 1\nExecuting event: 2\n";
+
+INSTANTIATE_TEST_SUITE_P(Streams, PlayerWithAClosedStream,
+                         ::testing::Values(ClosedStreamCase{"Input", "<&-", kTwoEvents},
+                                           ClosedStreamCase{"Output", ">&-", ""},
+                                           ClosedStreamCase{"Error", "2>&-", kTwoEvents},
+                                           ClosedStreamCase{"All", "<&- >&- 2>&-", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Without a folder for its stop socket the run goes on, after saying once
+// that Klikomat --stop cannot reach it.
+TEST(Player, SaysOnceThatKlikomatStopCannotReachIt) {
+    const std::vector<Event> events = {{1, 300, 200, 1, 1, MouseAction::LeftClick},
+                                       {2, 40, 50, 1, 1, MouseAction::RightClick}};
+    TempDir dir;
+    XvfbServer server(800, 600);
+    ClickRecorder recorder(server.display());
+    ChildProcess player(Play(WriteProgram(dir, events), {"--ticks", "2"}),
+                        {{"DISPLAY", server.display()}, {"XDG_RUNTIME_DIR", "/nonexistent-klikomat-runtime"}});
+    ASSERT_EQ(player.Wait(30s), 0) << player.err;
+    recorder.Sync();
+    std::vector<ButtonRecord> expected;
+    for (const Event& e : events) AddExpectedButtons(e, expected);
+    EXPECT_EQ(Describe(recorder.records), Describe(expected));
+    EXPECT_EQ(player.out, "Executing event: 1\nExecuting event: 2\n");
+    EXPECT_EQ(player.err,
+              "Klikomat: Klikomat --stop cannot reach this Klikomat: cannot make the folder "
+              "/nonexistent-klikomat-runtime/klikomat: No such file or directory.\n");
+}
+
 struct RefusalCase {
     const char* name;
     std::vector<Event> events;
@@ -345,6 +405,63 @@ INSTANTIATE_TEST_SUITE_P(
                     "One or more enabled events have a delay of 0 seconds.\nPlease either disable the Event or "
                     "change the delay.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct UnreachableCase {
+    const char* name;
+    std::vector<std::string> serverOptions;
+    std::string display;  // empty: the private server's; "-": DISPLAY not set
+};
+
+class BackendInfoUnreachable : public ::testing::TestWithParam<UnreachableCase> {};
+
+// Where --play cannot reach the pointer, --backend-info says the same, with
+// the same status, and clicks nothing.
+TEST_P(BackendInfoUnreachable, SaysWhatPlayWouldSay) {
+    const UnreachableCase unreachable = GetParam();
+    TempDir dir;
+    XvfbServer server(800, 600, unreachable.serverOptions);
+    ClickRecorder recorder(server.display());
+    testing::ChildOptions options;
+    options.removed = {"WAYLAND_DISPLAY"};
+    ChildProcess::Environment environment;
+    if (unreachable.display == "-") {
+        options.removed.push_back("DISPLAY");
+    } else {
+        environment = {{"DISPLAY", unreachable.display.empty() ? server.display() : unreachable.display}};
+    }
+    ChildProcess play(Play(WriteProgram(dir, {kGoodClick})), environment, options);
+    ASSERT_EQ(play.Wait(30s), 1) << play.err;
+    ChildProcess info({KLIKOMAT_EXECUTABLE, "--backend-info"}, environment, options);
+    ASSERT_EQ(info.Wait(30s), 1) << info.out;
+    EXPECT_EQ(info.err, play.err);
+    EXPECT_NE(info.err, "");
+    EXPECT_EQ(info.out, "");
+    recorder.Sync();
+    EXPECT_TRUE(recorder.records.empty()) << Describe(recorder.records);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, BackendInfoUnreachable,
+                         ::testing::Values(UnreachableCase{"NoXtest", {"-extension", "XTEST"}, ""},
+                                           UnreachableCase{"NoServer", {}, ":65000"},
+                                           UnreachableCase{"NoDisplaySet", {}, "-"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// On a server that has XTEST it names the backend and exits with 0; output
+// that cannot be written makes it 1.
+TEST(BackendInfo, NamesXtestAndSaysWhenItCannotWrite) {
+    XvfbServer server(800, 600);
+    testing::ChildOptions options;
+    options.removed = {"WAYLAND_DISPLAY"};
+    ChildProcess info({KLIKOMAT_EXECUTABLE, "--backend-info"}, {{"DISPLAY", server.display()}}, options);
+    ASSERT_EQ(info.Wait(30s), 0) << info.err;
+    EXPECT_EQ(info.out, "Backend: x11\nWhy: an X11 session (DISPLAY=" + server.display() +
+                            ", no WAYLAND_DISPLAY): clicks go through XTest.\n");
+
+    ChildProcess full({"sh", "-c", "exec \"$0\" --backend-info >/dev/full", KLIKOMAT_EXECUTABLE},
+                      {{"DISPLAY", server.display()}}, options);
+    ASSERT_EQ(full.Wait(30s), 1);
+    EXPECT_EQ(full.err, "Klikomat: cannot write the output: No space left on device\n");
+}
 
 }  // namespace
 }  // namespace klikomat
