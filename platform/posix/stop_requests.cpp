@@ -25,12 +25,20 @@ constexpr int kAnswerLimitMs = 2000;
 
 constexpr char kUnreachable[] = "Klikomat: Klikomat --stop cannot reach this Klikomat: ";
 
+// Whether path names a folder that exists.
+bool IsFolder(const char* path) {
+    struct stat info {};
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // The folder of the sockets, private to this user; empty, and why in problem,
-// when none is usable.
+// when none is usable. Without a runtime folder (none named, or the one named
+// does not exist, as outside a desktop session) a folder in /tmp serves, the
+// same for every Klikomat of this user.
 std::string SocketFolder(std::string* problem = nullptr) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder = runtime != nullptr && *runtime == '/' ? std::string(runtime) + "/klikomat"
-                                                               : "/tmp/klikomat-" + std::to_string(getuid());
+    const bool hasRuntime = runtime != nullptr && *runtime == '/' && IsFolder(runtime);
+    std::string folder = hasRuntime ? std::string(runtime) + "/klikomat" : "/tmp/klikomat-" + std::to_string(getuid());
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         if (problem != nullptr) *problem = kUnreachable + ("cannot make the folder " + folder + ": ") + std::strerror(errno) + ".";
         return {};

@@ -20,6 +20,7 @@ namespace klikomat {
 namespace {
 
 using testing::TempDir;
+using testing::WriteBytes;
 
 // The variables of one session, put back as they were at the end.
 class SessionVariables {
@@ -104,13 +105,16 @@ TEST(StopRequests, SayWhyTheyCannotListen) {
     TempDir runtime;
     const std::string deep = (runtime.path() / std::string(120, 'd')).string();
     std::filesystem::create_directories(deep);
+    // A file where the sockets' folder should be.
+    TempDir blocked;
+    WriteBytes(blocked.File("klikomat"), "");
     const std::string prefix = "Klikomat: Klikomat --stop cannot reach this Klikomat: ";
     const struct {
         std::string folder;
         std::string problem;
     } cases[] = {
-        {"/nonexistent-klikomat-runtime",
-         prefix + "cannot make the folder /nonexistent-klikomat-runtime/klikomat: No such file or directory."},
+        {blocked.path().string(),
+         prefix + blocked.path().string() + "/klikomat is not a folder of this user's alone."},
         {deep, prefix + "the socket's path " + deep + "/klikomat/x11-:72." + std::to_string(getpid()) +
                    " is too long."},
     };
@@ -121,6 +125,17 @@ TEST(StopRequests, SayWhyTheyCannotListen) {
         EXPECT_EQ(requests.Descriptor(), -1);
         EXPECT_EQ(requests.Problem(), c.problem);
     }
+}
+
+// A runtime folder that does not exist, as outside a desktop session, is as
+// none: the requests are heard in /tmp, where Klikomat --stop looks too.
+TEST(StopRequests, WithoutTheirRuntimeFolderListenInTmp) {
+    SessionVariables variables;
+    setenv("DISPLAY", ":72", 1);
+    setenv("XDG_RUNTIME_DIR", "/nonexistent-klikomat-runtime", 1);
+    StopRequests requests;
+    EXPECT_GE(requests.Descriptor(), 0) << requests.Problem();
+    EXPECT_EQ(requests.Problem(), "");
 }
 
 }  // namespace

@@ -181,9 +181,11 @@ TEST(BackendChoice, WlrootsOnSway) {
     ASSERT_EQ(info.Wait(10s), 0) << info.err;
     EXPECT_EQ(info.out.substr(0, info.out.find('\n')), "Backend: wlroots");
 
+    // x11 asked for on a Wayland session without an X display: what --play
+    // would say, with status 1.
     ChildProcess forced(Klikomat({"--backend-info", "--backend", "x11"}), sway.Environment());
-    ASSERT_EQ(forced.Wait(10s), 0) << forced.err;
-    EXPECT_EQ(forced.out.substr(0, forced.out.find('\n')), "Backend: x11");
+    EXPECT_EQ(forced.Wait(10s), 1) << forced.out;
+    EXPECT_EQ(forced.err, "Klikomat: cannot open display (DISPLAY is not set)\n");
 }
 
 struct RefusalCase {
