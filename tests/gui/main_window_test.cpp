@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 namespace klikomat::testing {
@@ -221,6 +222,48 @@ TEST_F(MainWindowTest, TeachingRecordsWhereThePressHappened) {
     EXPECT_EQ(Text(IDC_EVENT_X), "150");
     EXPECT_EQ(Text(IDC_EVENT_Y), "610");
     EXPECT_EQ(Presses(target), 0);
+}
+
+// A press held after it has taught: its release, when it comes, reaches
+// neither the program under the pointer nor a button of the window.
+TEST_F(MainWindowTest, TheReleaseOfAHeldTeachingPressReachesNoOne) {
+    struct Case {
+        const char* where;
+        std::function<wxPoint()> point;
+    };
+    const Case cases[] = {
+        {"another program", [] { return wxPoint(150, 610); }},
+        {"Start", [&] { return Control(IDC_START)->GetScreenRect().GetPosition() + Control(IDC_START)->GetSize() / 2; }},
+    };
+    TargetWindow target;
+    for (const Case& c : cases) {
+        const wxPoint point = c.point();
+        target.Sync();
+        target.records.clear();
+        Click(Control(IDC_SET_POSITION));
+        ASSERT_EQ(m_program.capturing, 1) << c.where;
+        wxUIActionSimulator simulator;
+        simulator.MouseMove(point);
+        const std::string shown = std::to_string(point.x) + ", " + std::to_string(point.y);
+        ASSERT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == shown; })) << c.where;
+        simulator.MouseDown();
+        ASSERT_TRUE(PumpUntil([&] { return m_program.capturing == 0; })) << c.where;
+        EXPECT_EQ(m_program.eventX[1], point.x) << c.where;
+        EXPECT_EQ(m_program.eventY[1], point.y) << c.where;
+        simulator.MouseUp();
+        Pump(150);
+
+        target.Sync();
+        EXPECT_TRUE(target.records.empty()) << c.where << ": " << target.records.size() << " button events";
+        EXPECT_EQ(m_program.stopped, 1) << c.where;
+        EXPECT_EQ(Text(IDC_STATUS), "Event Execution Stopped") << c.where;
+    }
+    // The grab is gone with the release: a click reaches the other program whole.
+    target.records.clear();
+    ClickAt(wxPoint(150, 610));
+    ASSERT_TRUE(target.WaitUntil([](const auto& records) { return records.size() == 2; }, std::chrono::seconds(3)));
+    EXPECT_TRUE(target.records[0].press);
+    EXPECT_FALSE(target.records[1].press);
 }
 
 TEST_F(MainWindowTest, SetThenAClickOnStartRecordsInsteadOfStarting) {
