@@ -317,7 +317,11 @@ void CAutomationDlg::OnCharHook(wxKeyEvent& event) {
         event.Skip();
         return;
     }
-    if (key == WXK_ESCAPE) {
+    if (key == WXK_ESCAPE && m_program.capturing == 1) {
+        // The pointer is taken while Set waits, the keyboard is not: Esc gives up.
+        m_teacher->Cancel();
+        m_program.capturing = 0;
+    } else if (key == WXK_ESCAPE) {
         Close();
     } else if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
         // Enter on a push button presses it; anywhere else it closes the window.

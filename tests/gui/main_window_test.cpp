@@ -533,11 +533,49 @@ TEST_F(MainWindowTest, F1WithoutAHelpPageSaysHelpFailed) {
     EXPECT_FALSE(WindowClosed());
 }
 
-TEST_F(MainWindowTest, EscapeWhileTeachingClosesAndLetsGoOfThePointer) {
+// Esc while Set waits gives up teaching: the event stays as it was, the
+// window stays, and presses reach other programs again; Esc then closes.
+TEST_F(MainWindowTest, EscapeWhileTeachingGivesUpAndLetsGoOfThePointer) {
+    TargetWindow target;
+    m_program.eventX[1] = 12;
+    m_program.eventY[1] = 34;
+    m_program.eventWait[1] = 56;
+    m_program.eventAction[1] = 2;
+    Click(Control(IDC_SET_POSITION));
+    ASSERT_EQ(m_program.capturing, 1);
+    wxUIActionSimulator().MouseMove(150, 610);
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == "150, 610"; }));
+    Key(WXK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return m_program.capturing == 0 || WindowClosed(); }));
+    EXPECT_FALSE(WindowClosed());
+    if (WindowClosed()) {
+        m_closed = true;
+        return;
+    }
+    EXPECT_EQ(m_program.capturing, 0);
+    EXPECT_EQ(m_program.eventEnabled[1], 0);
+    EXPECT_EQ(m_program.eventX[1], 12);
+    EXPECT_EQ(m_program.eventY[1], 34);
+    EXPECT_EQ(m_program.eventWait[1], 56);
+    EXPECT_EQ(m_program.eventAction[1], 2);
+
+    ClickAt(wxPoint(150, 610));
+    EXPECT_TRUE(PumpUntil([&] { return Presses(target) == 1; }));
+    EXPECT_EQ(m_program.eventEnabled[1], 0);
+    EXPECT_EQ(m_program.eventX[1], 12);
+
+    m_window->Raise();
+    ASSERT_TRUE(PumpUntil([&] { return m_window->IsActive(); }));
+    Key(WXK_ESCAPE);
+    ExpectClosed();
+}
+
+// Closed by the window manager while Set waits, the window lets go of the pointer.
+TEST_F(MainWindowTest, ClosingWhileTeachingLetsGoOfThePointer) {
     TargetWindow target;
     Click(Control(IDC_SET_POSITION));
     ASSERT_EQ(m_program.capturing, 1);
-    Key(WXK_ESCAPE);
+    Key(WXK_F4, wxMOD_ALT);
     ExpectClosed();
     ClickAt(wxPoint(150, 610));
     EXPECT_EQ(Presses(target), 1);
