@@ -79,9 +79,12 @@ bool PointerGrab::Take(wxWindow* window) {
     if (surface == nullptr) return false;
     // Pointing devices only (the toolkit's own capture takes the keyboard too,
     // so Esc, Enter and F1 would stop working while a position is taught);
-    // presses are reported to this window wherever they happen.
+    // presses are reported to this window wherever they happen. The
+    // cross-hair shows over every window that the next click is taken.
+    GdkCursor* crossHair = gdk_cursor_new_for_display(gdk_window_get_display(surface), GDK_CROSSHAIR);
     const GdkGrabStatus status = gdk_seat_grab(SeatOf(surface), surface, GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE,
-                                               nullptr, nullptr, nullptr, nullptr);
+                                               crossHair, nullptr, nullptr, nullptr);
+    if (crossHair != nullptr) g_object_unref(crossHair);
     if (status != GDK_GRAB_SUCCESS) return false;
     g_keptUntilRelease = nullptr;
     WatchButtonUp(window);

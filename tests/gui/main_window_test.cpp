@@ -4,6 +4,7 @@
 #include "res/resource_ids.h"
 #include "tests/gui/gui_harness.h"
 #include "tests/support/click_recorder.h"
+#include "tests/support/pointer_shape.h"
 #include "tests/support/temp_dir.h"
 
 #include <X11/Xatom.h>
@@ -579,6 +580,42 @@ TEST_F(MainWindowTest, ClosingWhileTeachingLetsGoOfThePointer) {
     ExpectClosed();
     ClickAt(wxPoint(150, 610));
     EXPECT_EQ(Presses(target), 1);
+}
+
+// While Set waits the pointer is a cross-hair, over other programs and over
+// the window itself; once teaching ends, by a click or by Esc, it is not.
+TEST_F(MainWindowTest, WhileSetWaitsThePointerIsACrossHair) {
+    TargetWindow target;
+    PointerShape shape(getenv("DISPLAY"));
+    const wxPoint overTarget(150, 610);
+    const wxPoint overWindow =
+        Control(IDC_EVENT_X)->GetScreenRect().GetPosition() + Control(IDC_EVENT_X)->GetSize() / 2;
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(overTarget);
+    ASSERT_TRUE(PumpUntil([&] { return !shape.IsCrossHair(); })) << shape.Name();
+
+    struct Ending {
+        const char* how;
+        std::function<void()> end;
+    };
+    const Ending endings[] = {
+        {"a click", [&] { ClickAt(overTarget); }},
+        {"Esc", [&] { Key(WXK_ESCAPE); }},
+    };
+    for (const Ending& ending : endings) {
+        Click(Control(IDC_SET_POSITION));
+        ASSERT_EQ(m_program.capturing, 1) << ending.how;
+        for (const wxPoint& point : {overTarget, overWindow}) {
+            simulator.MouseMove(point);
+            EXPECT_TRUE(PumpUntil([&] { return shape.IsCrossHair(); }))
+                << ending.how << ": " << point.x << ", " << point.y << " " << shape.Name();
+        }
+        simulator.MouseMove(overTarget);
+        ending.end();
+        ASSERT_TRUE(PumpUntil([&] { return m_program.capturing == 0; })) << ending.how;
+        simulator.MouseMove(overTarget + wxPoint(5, 5));
+        EXPECT_TRUE(PumpUntil([&] { return !shape.IsCrossHair(); })) << ending.how << ": " << shape.Name();
+    }
 }
 
 TEST_F(MainWindowTest, AfterTheGrabIsLostAPressOnTheWindowStillRecords) {
