@@ -124,6 +124,17 @@ void CAutomationDlg::BindControls() {
     m_panel->FindWindow(IDC_EVENT_ENABLED)->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnEnabledClicked(); });
 
     Bind(wxEVT_CHAR_HOOK, &CAutomationDlg::OnCharHook, this);
+    // wxMSW gives no char hook while a window has the mouse captured: Esc
+    // then comes as a key of the control with the focus.
+    for (wxWindow* control : m_panel->GetChildren()) {
+        control->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+            if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers() && m_program.capturing == 1) {
+                GiveUpTeaching();
+            } else {
+                event.Skip();
+            }
+        });
+    }
     // The key hook sees Esc and Enter even while a menu of the menu bar is open.
     Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
         ++m_openMenus;
@@ -218,6 +229,12 @@ void CAutomationDlg::OnSetPosition() {
     m_teacher->Begin([this](std::optional<ScreenPoint> position) { OnPositionTaught(position); },
                      [this] { m_program.capturing = 0; });
     m_ticks.Poll();
+}
+
+// The pointer is taken while Set waits, the keyboard is not: Esc gives up.
+void CAutomationDlg::GiveUpTeaching() {
+    m_teacher->Cancel();
+    m_program.capturing = 0;
 }
 
 void CAutomationDlg::OnPositionTaught(std::optional<ScreenPoint> position) {
@@ -318,9 +335,7 @@ void CAutomationDlg::OnCharHook(wxKeyEvent& event) {
         return;
     }
     if (key == WXK_ESCAPE && m_program.capturing == 1) {
-        // The pointer is taken while Set waits, the keyboard is not: Esc gives up.
-        m_teacher->Cancel();
-        m_program.capturing = 0;
+        GiveUpTeaching();
     } else if (key == WXK_ESCAPE) {
         Close();
     } else if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
