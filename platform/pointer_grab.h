@@ -25,6 +25,9 @@ public:
 
     // False when the server refused (another program holds the pointer).
     bool Take(wxWindow* window);
+    // Lets go. Called while the press that ends the grab is being handled, it
+    // keeps the pointer until that press's release, which would otherwise
+    // reach the window under the pointer.
     void Release();
     // Whether the grab is still held: the server can break it (another grab,
     // the window hidden), which this notices.

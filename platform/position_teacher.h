@@ -8,7 +8,8 @@
 namespace klikomat {
 
 // Teaches a position: after Begin, the next left-button press anywhere on the
-// desktop is taken for Klikomat and reaches no other program.
+// desktop is taken for Klikomat: neither it nor its release reaches another
+// program.
 class PositionTeacher {
 public:
     // The press's position in layout coordinates, or nothing where the teacher

@@ -129,6 +129,17 @@ void CAutomationDlg::BindControls() {
     m_panel->FindWindow(IDC_EVENT_ENABLED)->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnEnabledClicked(); });
 
     Bind(wxEVT_CHAR_HOOK, &CAutomationDlg::OnCharHook, this);
+    // wxMSW gives no char hook while a window has the mouse captured: Esc
+    // then comes as a key of the control with the focus.
+    for (wxWindow* control : m_panel->GetChildren()) {
+        control->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+            if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers() && m_program.capturing == 1) {
+                GiveUpTeaching();
+            } else {
+                event.Skip();
+            }
+        });
+    }
     // The key hook sees Esc and Enter even while a menu of the menu bar is open.
     Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
         ++m_openMenus;
@@ -228,6 +239,12 @@ void CAutomationDlg::OnSetPosition() {
     m_ticks.Poll();
 }
 
+// The pointer is taken while Set waits, the keyboard is not: Esc gives up.
+void CAutomationDlg::GiveUpTeaching() {
+    m_teacher->Cancel();
+    m_program.capturing = 0;
+}
+
 void CAutomationDlg::OnPositionTaught(std::optional<ScreenPoint> position) {
     if (m_program.capturing != 1) return;
     // Where the teacher knows the press's position, that is the position;
@@ -325,7 +342,9 @@ void CAutomationDlg::OnCharHook(wxKeyEvent& event) {
         event.Skip();
         return;
     }
-    if (key == WXK_ESCAPE) {
+    if (key == WXK_ESCAPE && m_program.capturing == 1) {
+        GiveUpTeaching();
+    } else if (key == WXK_ESCAPE) {
         Close();
     } else if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
         // Enter on a push button presses it; anywhere else it closes the window.

@@ -56,6 +56,7 @@ private:
     void OnEnabledClicked();
     void OnSetPosition();
     void OnPositionTaught(std::optional<ScreenPoint> position);
+    void GiveUpTeaching();
     void OnStart();
     void BeginRun();
     void OnStop();

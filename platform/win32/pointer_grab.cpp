@@ -50,6 +50,9 @@ bool PointerGrab::Take(wxWindow* window) {
     g_releaseOnButtonUp = nullptr;
     SetCapture(handle);
     if (GetCapture() != handle) return false;
+    // No window sets its own cursor while the capture is held: the cross-hair
+    // stays over every window, showing that the next click is taken.
+    SetCursor(LoadCursor(nullptr, IDC_CROSS));
     WatchButtonUp(window);
     m_window = window;
     return true;

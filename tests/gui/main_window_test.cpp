@@ -4,12 +4,14 @@
 #include "res/resource_ids.h"
 #include "tests/gui/gui_harness.h"
 #include "tests/support/click_recorder.h"
+#include "tests/support/pointer_shape.h"
 #include "tests/support/temp_dir.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 namespace klikomat::testing {
@@ -237,6 +239,48 @@ TEST_F(MainWindowTest, TeachingRecordsWhereThePressHappened) {
     EXPECT_EQ(Text(IDC_EVENT_X), "150");
     EXPECT_EQ(Text(IDC_EVENT_Y), "610");
     EXPECT_EQ(Presses(target), 0);
+}
+
+// A press held after it has taught: its release, when it comes, reaches
+// neither the program under the pointer nor a button of the window.
+TEST_F(MainWindowTest, TheReleaseOfAHeldTeachingPressReachesNoOne) {
+    struct Case {
+        const char* where;
+        std::function<wxPoint()> point;
+    };
+    const Case cases[] = {
+        {"another program", [] { return wxPoint(150, 610); }},
+        {"Start", [&] { return Control(IDC_START)->GetScreenRect().GetPosition() + Control(IDC_START)->GetSize() / 2; }},
+    };
+    TargetWindow target;
+    for (const Case& c : cases) {
+        const wxPoint point = c.point();
+        target.Sync();
+        target.records.clear();
+        Click(Control(IDC_SET_POSITION));
+        ASSERT_EQ(m_program.capturing, 1) << c.where;
+        wxUIActionSimulator simulator;
+        simulator.MouseMove(point);
+        const std::string shown = std::to_string(point.x) + ", " + std::to_string(point.y);
+        ASSERT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == shown; })) << c.where;
+        simulator.MouseDown();
+        ASSERT_TRUE(PumpUntil([&] { return m_program.capturing == 0; })) << c.where;
+        EXPECT_EQ(m_program.eventX[1], point.x) << c.where;
+        EXPECT_EQ(m_program.eventY[1], point.y) << c.where;
+        simulator.MouseUp();
+        Pump(150);
+
+        target.Sync();
+        EXPECT_TRUE(target.records.empty()) << c.where << ": " << target.records.size() << " button events";
+        EXPECT_EQ(m_program.stopped, 1) << c.where;
+        EXPECT_EQ(Text(IDC_STATUS), "Event Execution Stopped") << c.where;
+    }
+    // The grab is gone with the release: a click reaches the other program whole.
+    target.records.clear();
+    ClickAt(wxPoint(150, 610));
+    ASSERT_TRUE(target.WaitUntil([](const auto& records) { return records.size() == 2; }, std::chrono::seconds(3)));
+    EXPECT_TRUE(target.records[0].press);
+    EXPECT_FALSE(target.records[1].press);
 }
 
 TEST_F(MainWindowTest, SetThenAClickOnStartRecordsInsteadOfStarting) {
@@ -506,14 +550,88 @@ TEST_F(MainWindowTest, F1WithoutAHelpPageSaysHelpFailed) {
     EXPECT_FALSE(WindowClosed());
 }
 
-TEST_F(MainWindowTest, EscapeWhileTeachingClosesAndLetsGoOfThePointer) {
+// Esc while Set waits gives up teaching: the event stays as it was, the
+// window stays, and presses reach other programs again; Esc then closes.
+TEST_F(MainWindowTest, EscapeWhileTeachingGivesUpAndLetsGoOfThePointer) {
+    TargetWindow target;
+    m_program.eventX[1] = 12;
+    m_program.eventY[1] = 34;
+    m_program.eventWait[1] = 56;
+    m_program.eventAction[1] = 2;
+    Click(Control(IDC_SET_POSITION));
+    ASSERT_EQ(m_program.capturing, 1);
+    wxUIActionSimulator().MouseMove(150, 610);
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == "150, 610"; }));
+    Key(WXK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return m_program.capturing == 0 || WindowClosed(); }));
+    EXPECT_FALSE(WindowClosed());
+    if (WindowClosed()) {
+        m_closed = true;
+        return;
+    }
+    EXPECT_EQ(m_program.capturing, 0);
+    EXPECT_EQ(m_program.eventEnabled[1], 0);
+    EXPECT_EQ(m_program.eventX[1], 12);
+    EXPECT_EQ(m_program.eventY[1], 34);
+    EXPECT_EQ(m_program.eventWait[1], 56);
+    EXPECT_EQ(m_program.eventAction[1], 2);
+
+    ClickAt(wxPoint(150, 610));
+    EXPECT_TRUE(PumpUntil([&] { return Presses(target) == 1; }));
+    EXPECT_EQ(m_program.eventEnabled[1], 0);
+    EXPECT_EQ(m_program.eventX[1], 12);
+
+    m_window->Raise();
+    ASSERT_TRUE(PumpUntil([&] { return m_window->IsActive(); }));
+    Key(WXK_ESCAPE);
+    ExpectClosed();
+}
+
+// Closed by the window manager while Set waits, the window lets go of the pointer.
+TEST_F(MainWindowTest, ClosingWhileTeachingLetsGoOfThePointer) {
     TargetWindow target;
     Click(Control(IDC_SET_POSITION));
     ASSERT_EQ(m_program.capturing, 1);
-    Key(WXK_ESCAPE);
+    Key(WXK_F4, wxMOD_ALT);
     ExpectClosed();
     ClickAt(wxPoint(150, 610));
     EXPECT_EQ(Presses(target), 1);
+}
+
+// While Set waits the pointer is a cross-hair, over other programs and over
+// the window itself; once teaching ends, by a click or by Esc, it is not.
+TEST_F(MainWindowTest, WhileSetWaitsThePointerIsACrossHair) {
+    TargetWindow target;
+    PointerShape shape(getenv("DISPLAY"));
+    const wxPoint overTarget(150, 610);
+    const wxPoint overWindow =
+        Control(IDC_EVENT_X)->GetScreenRect().GetPosition() + Control(IDC_EVENT_X)->GetSize() / 2;
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(overTarget);
+    ASSERT_TRUE(PumpUntil([&] { return !shape.IsCrossHair(); })) << shape.Name();
+
+    struct Ending {
+        const char* how;
+        std::function<void()> end;
+    };
+    const Ending endings[] = {
+        {"a click", [&] { ClickAt(overTarget); }},
+        {"Esc", [&] { Key(WXK_ESCAPE); }},
+    };
+    for (const Ending& ending : endings) {
+        Click(Control(IDC_SET_POSITION));
+        ASSERT_EQ(m_program.capturing, 1) << ending.how;
+        for (const wxPoint& point : {overTarget, overWindow}) {
+            simulator.MouseMove(point);
+            EXPECT_TRUE(PumpUntil([&] { return shape.IsCrossHair(); }))
+                << ending.how << ": " << point.x << ", " << point.y << " " << shape.Name();
+        }
+        simulator.MouseMove(overTarget);
+        ending.end();
+        ASSERT_TRUE(PumpUntil([&] { return m_program.capturing == 0; })) << ending.how;
+        simulator.MouseMove(overTarget + wxPoint(5, 5));
+        EXPECT_TRUE(PumpUntil([&] { return !shape.IsCrossHair(); })) << ending.how << ": " << shape.Name();
+    }
 }
 
 TEST_F(MainWindowTest, AfterTheGrabIsLostAPressOnTheWindowStillRecords) {

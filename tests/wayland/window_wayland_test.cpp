@@ -177,6 +177,37 @@ INSTANTIATE_TEST_SUITE_P(Points, TeachingOnSway,
                                            TeachCase{"LastPixel", 1535, 383}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A press held while the pointer moves on: the covers stay until its release,
+// which reaches the program below no more than the press; the event gets
+// where the press happened.
+TEST_F(WindowOnSway, TheReleaseOfAHeldTeachingPressReachesNoOne) {
+    Recorder recorder;
+    m_program.SelectEvent(2);
+    m_window->ShowEvent(2);
+    Press(IDC_SET_POSITION);
+    MoveTo(300, 200);
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == "300, 200"; })) << Text(IDC_CURRENT_POS);
+
+    m_mouse->mouse_event(kMouseLeftDown, 0, 0, 0, 0);
+    // The covers still follow the pointer with the button held.
+    MoveTo(340, 230);
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == "340, 230"; })) << Text(IDC_CURRENT_POS);
+    m_mouse->mouse_event(kMouseLeftUp, 0, 0, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_program.eventEnabled[2] == 1; }));
+
+    EXPECT_EQ(m_program.eventX[2], 300);
+    EXPECT_EQ(m_program.eventY[2], 200);
+    EXPECT_EQ(m_program.capturing, 0);
+    EXPECT_EQ(recorder.Buttons(), "");
+
+    // The covers are gone: the next click reaches the program below, whole.
+    Click();
+    EXPECT_TRUE(PumpUntil([&] {
+        const std::string buttons = recorder.Buttons();
+        return buttons.find("press 1 340 230") == 0 && buttons.find("release 1 340 230") != std::string::npos;
+    })) << recorder.Buttons();
+}
+
 // Esc gives up teaching: the covers go, the event stays as it was, and the
 // next click reaches the program below.
 TEST_F(WindowOnSway, EscapeGivesUpTeaching) {

@@ -341,6 +341,33 @@ TEST(WindowsEndToEnd, WindowTeachesAPositionSavesTheProgramAndRunsIt) {
     EXPECT_EQ(klikomat.Wait(20s), 0);
 }
 
+// Esc while Set waits gives up teaching, leaves the event as it was and the
+// window open, and presses reach other windows again. Esc then closes the
+// window.
+TEST(WindowsEndToEnd, EscWhileSetWaitsGivesUpTeaching) {
+    TempDir dir;
+    ClickTarget target(dir);
+    Win32Process klikomat({BesideThisExecutable("Klikomat.exe")});
+    HWND window = WaitForWindow(klikomat.Id(), L"Klikomat 1.0");
+    ASSERT_NE(window, nullptr) << "the main window did not open";
+
+    ClickControl(Control(window, IDC_SET_POSITION));
+    ASSERT_TRUE(WaitFor([&] { return HasPointerCapture(window); }, 5s)) << "Set did not take the pointer";
+    PressKey(VK_ESCAPE);
+    ASSERT_TRUE(WaitFor([&] { return !HasPointerCapture(window); }, 5s)) << "Esc did not let go of the pointer";
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_TRUE(klikomat.Running());
+    ClickAt(150, 162);
+    EXPECT_EQ(OnePerPress(target.WaitForPresses(2)), (std::vector<std::string>{"down left 150 162", "up left"}));
+    EXPECT_EQ(TextOf(Control(window, IDC_EVENT_X)), "0");
+    EXPECT_EQ(TextOf(Control(window, IDC_EVENT_Y)), "0");
+
+    SetForegroundWindow(window);
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == window; }, 5s));
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(klikomat.Wait(20s), 0);
+}
+
 TEST(WindowsEndToEnd, TheWindowMenuEndsWithTheAboutEntry) {
     Win32Process klikomat({BesideThisExecutable("Klikomat.exe")});
     HWND window = WaitForWindow(klikomat.Id(), L"Klikomat 1.0");
