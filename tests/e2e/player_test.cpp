@@ -25,6 +25,7 @@ using testing::ClickRecorder;
 using testing::Keyboard;
 using testing::KeyHolder;
 using testing::TempDir;
+using testing::WriteBytes;
 using testing::XvfbServer;
 
 using Event = testing::ProgramEvent;
@@ -344,10 +345,13 @@ TEST(Player, SaysOnceThatKlikomatStopCannotReachIt) {
     const std::vector<Event> events = {{1, 300, 200, 1, 1, MouseAction::LeftClick},
                                        {2, 40, 50, 1, 1, MouseAction::RightClick}};
     TempDir dir;
+    // A file where the sockets' folder should be.
+    TempDir runtime;
+    WriteBytes(runtime.File("klikomat"), "");
     XvfbServer server(800, 600);
     ClickRecorder recorder(server.display());
     ChildProcess player(Play(WriteProgram(dir, events), {"--ticks", "2"}),
-                        {{"DISPLAY", server.display()}, {"XDG_RUNTIME_DIR", "/nonexistent-klikomat-runtime"}});
+                        {{"DISPLAY", server.display()}, {"XDG_RUNTIME_DIR", runtime.path().string()}});
     ASSERT_EQ(player.Wait(30s), 0) << player.err;
     recorder.Sync();
     std::vector<ButtonRecord> expected;
@@ -355,8 +359,8 @@ TEST(Player, SaysOnceThatKlikomatStopCannotReachIt) {
     EXPECT_EQ(Describe(recorder.records), Describe(expected));
     EXPECT_EQ(player.out, "Executing event: 1\nExecuting event: 2\n");
     EXPECT_EQ(player.err,
-              "Klikomat: Klikomat --stop cannot reach this Klikomat: cannot make the folder "
-              "/nonexistent-klikomat-runtime/klikomat: No such file or directory.\n");
+              "Klikomat: Klikomat --stop cannot reach this Klikomat: " + runtime.File("klikomat") +
+                  " is not a folder of this user's alone.\n");
 }
 
 struct RefusalCase {
