@@ -227,11 +227,14 @@ bool HasKeyboardFocus(HWND window) {
            (info.hwndFocus == window || IsChild(window, info.hwndFocus));
 }
 
-// Brings window to the front and waits until keys go to it.
+// Brings window to the front and waits until keys go to it. Wine reports
+// the change before the window's thread has taken it: keys sent at once are
+// lost now and then, so a moment more, as a user would take.
 void Activate(HWND window) {
     SetForegroundWindow(window);
     ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == window && HasKeyboardFocus(window); }))
         << "the window did not come to the front";
+    std::this_thread::sleep_for(200ms);
 }
 
 // File > Save Config from the keyboard, the full path typed into the dialog.
@@ -246,6 +249,7 @@ void SaveThroughTheMenu(HWND window, DWORD processId, const std::string& path) {
     // The file name box takes the focus: its text is replaced by the path.
     ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == dialog && HasKeyboardFocus(dialog); }))
         << "the Save As dialog did not take the keyboard";
+    std::this_thread::sleep_for(500ms);
     PressKey(VK_END);
     SendKey(VK_SHIFT, true);
     PressKey(VK_HOME);
@@ -378,9 +382,9 @@ TEST(WindowsEndToEnd, TheWindowMenuEndsWithTheAboutEntry) {
     ASSERT_TRUE(WaitFor([&] {
         GUITHREADINFO info{};
         info.cbSize = sizeof info;
-        return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) &&
-               (info.flags & GUI_POPUPMENUMODE) != 0;
+        return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndMenuOwner != nullptr;
     })) << "the window menu did not open";
+    std::this_thread::sleep_for(300ms);
     PressKey(VK_UP);
     PressKey(VK_RETURN);
     HWND about = WaitForWindow(klikomat.Id(), L"About Klikomat 1.0");
