@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -30,23 +31,44 @@ void Xdotool(const std::string& arguments) {
 // dialog runs between the keys: types the full path into its name field and
 // confirms with the button's mnemonic. Tab first: when the field offers to
 // complete an existing name, its list holds the keyboard until then. When
-// answerQuestion is given, it runs once the overwrite question is up, and
-// Enter then accepts the question.
+// answerQuestion is given, it runs once the overwrite question is up (as
+// questionShown says, from the dialog's own loop), and Enter then accepts the
+// question.
 std::thread AnswerFileDialog(std::string path, bool replaceName, char confirmKey,
-                             std::function<void()> answerQuestion) {
-    return std::thread([=] {
+                             std::function<void()> answerQuestion, const std::atomic<bool>& questionShown) {
+    return std::thread([=, &questionShown] {
         if (replaceName) Xdotool("key ctrl+a");
         Xdotool("type --delay 20 '" + path + "'");
+        // The completion list comes from a folder read in the background, and
+        // nothing shows from outside that it is done.
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         Xdotool("key Tab");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         Xdotool(std::string("key alt+") + confirmKey);
         if (answerQuestion) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousWaitMs);
+            while (!questionShown && std::chrono::steady_clock::now() < limit) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            EXPECT_TRUE(questionShown) << "the overwrite question did not show";
             answerQuestion();
             Xdotool("key Return");
         }
     });
+}
+
+// Whether the toolkit shows a question of its own (the file dialog's
+// overwrite question), active, so keys go to it.
+bool ToolkitQuestionShown() {
+    bool shown = false;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item != nullptr && !shown; item = item->next) {
+        auto* window = static_cast<GtkWindow*>(item->data);
+        shown = GTK_IS_MESSAGE_DIALOG(window) && gtk_widget_get_visible(GTK_WIDGET(window)) &&
+                gtk_window_is_active(window);
+    }
+    g_list_free(windows);
+    return shown;
 }
 
 // Whether the window manager keeps the window above others, as the state it
@@ -111,9 +133,13 @@ protected:
     void UseFileDialog(const std::string& path, bool replaceName, char confirmKey,
                        std::function<void()> answerQuestion, const std::function<void()>& open) {
         std::thread answering;
+        std::atomic<bool> questionShown = false;
+        wxTimer watch;
+        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { questionShown = questionShown || ToolkitQuestionShown(); });
         ModalHandler dialog([&](wxDialog* shown) {
             if (dynamic_cast<wxFileDialog*>(shown) && !answering.joinable()) {
-                answering = AnswerFileDialog(path, replaceName, confirmKey, answerQuestion);
+                answering = AnswerFileDialog(path, replaceName, confirmKey, answerQuestion, questionShown);
+                if (answerQuestion) watch.Start(30);
             }
         });
         open();

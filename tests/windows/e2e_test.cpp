@@ -376,14 +376,20 @@ TEST(WindowsEndToEnd, TheWindowMenuEndsWithTheAboutEntry) {
     // the last one, "&About Klikomat 1.0" (its letter is not unique: Wine has
     // an "&About Wine" entry of its own).
     Activate(window);
-    SendKey(VK_MENU, true);
-    PressKey(VK_SPACE);
-    SendKey(VK_MENU, false);
-    ASSERT_TRUE(WaitFor([&] {
+    const auto menuOpen = [&] {
         GUITHREADINFO info{};
         info.cbSize = sizeof info;
         return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndMenuOwner != nullptr;
-    })) << "the window menu did not open";
+    };
+    // On a busy machine Wine now and then drops keys sent just after the
+    // window came to the front: Alt+Space again until the menu is open.
+    for (auto limit = Clock::now() + kGenerousWait; !menuOpen() && Clock::now() < limit;) {
+        SendKey(VK_MENU, true);
+        PressKey(VK_SPACE);
+        SendKey(VK_MENU, false);
+        WaitFor(menuOpen, 5s);
+    }
+    ASSERT_TRUE(menuOpen()) << "the window menu did not open";
     std::this_thread::sleep_for(300ms);
     PressKey(VK_UP);
     PressKey(VK_RETURN);
