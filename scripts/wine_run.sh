@@ -74,7 +74,18 @@ if [ "${KLIKOMAT_WINE_CONSOLE:-}" = 1 ]; then
 fi
 
 if [ -z "${KLIKOMAT_WINE_DESKTOP:-}" ]; then
-  exec "${command[@]}"
+  # Wine's own processes (services, explorer) start with the first program
+  # of the prefix, inherit its output and stay while other programs run: on
+  # the caller's pipe they would hold a test's output open long after the
+  # test has ended. Files instead, shown afterwards.
+  output=$(mktemp)
+  errors=$(mktemp)
+  trap 'rm -f "$output" "$errors"' EXIT
+  status=0
+  "${command[@]}" >"$output" 2>"$errors" || status=$?
+  cat "$output"
+  cat "$errors" >&2
+  exit "$status"
 fi
 
 # One run at a time in the desktop prefix, across every clone on the machine.

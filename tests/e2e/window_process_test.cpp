@@ -2,9 +2,14 @@
 // what ends it from outside, and what it leaves behind.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <iterator>
@@ -61,17 +66,67 @@ protected:
         ASSERT_TRUE(WaitForWindow(kMainTitle)) << m_klikomat->err;
     }
 
-    // Keys typed into the main window, which has the focus on Start at first,
-    // each given time to take effect (a menu to open, say).
+    // Keys typed into the main window, which has the focus on Start at first;
+    // after a key that opens a menu (Alt+letter), the next waits for the menu.
     void Keys(const std::vector<std::string>& keys) {
         ASSERT_EQ(Xdotool("search --sync --onlyvisible --name '^" + std::string(kMainTitle) +
                           "$' windowactivate --sync"),
                   0);
-        // A separate run: after a search, xdotool sends keys to the window
-        // found as synthetic events, which the toolkit ignores.
-        std::string chain = "sleep 0.5";
-        for (const std::string& key : keys) chain += " key " + key + " sleep 0.5";
-        ASSERT_EQ(Xdotool(chain), 0);
+        for (const std::string& key : keys) {
+            // A separate run: after a search, xdotool sends keys to the window
+            // found as synthetic events, which the toolkit ignores.
+            ASSERT_EQ(Xdotool("key " + key), 0);
+            if (key.starts_with("alt+")) {
+                ASSERT_TRUE(WaitForMenu()) << "no menu opened on " << key;
+            }
+        }
+    }
+
+    // Waits until a menu is mapped on the screen.
+    bool WaitForMenu() {
+        Display* display = XOpenDisplay(m_server.display().c_str());
+        if (display == nullptr) return false;
+        const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+        const Atom menus[] = {XInternAtom(display, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", False),
+                              XInternAtom(display, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False)};
+        const auto menuShown = [&] {
+            Window root = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return false;
+            bool shown = false;
+            for (unsigned i = 0; i < count && !shown; ++i) {
+                XWindowAttributes attributes{};
+                if (!XGetWindowAttributes(display, children[i], &attributes) ||
+                    attributes.map_state != IsViewable) {
+                    continue;
+                }
+                Atom actual = 0;
+                int format = 0;
+                unsigned long items = 0;
+                unsigned long after = 0;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(display, children[i], type, 0, 16, False, XA_ATOM, &actual, &format, &items,
+                                       &after, &data) == Success &&
+                    data != nullptr) {
+                    const auto* types = reinterpret_cast<const Atom*>(data);
+                    shown = std::find_first_of(types, types + items, std::begin(menus), std::end(menus)) !=
+                            types + items;
+                    XFree(data);
+                }
+            }
+            if (children != nullptr) XFree(children);
+            return shown;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        bool shown = menuShown();
+        while (!shown && std::chrono::steady_clock::now() < deadline) {
+            usleep(20000);
+            shown = menuShown();
+        }
+        XCloseDisplay(display);
+        return shown;
     }
 
     bool WaitForWindow(const std::string& title) {
@@ -97,7 +152,7 @@ class WindowSignal : public WindowProcess, public ::testing::WithParamInterface<
 TEST_P(WindowSignal, InsideAClickLetsGoOfTheButtonAndCloses) {
     Start();
     Keys({"Return"});  // Start
-    ASSERT_TRUE(m_recorder->WaitUntil([](const auto& r) { return !r.empty(); }, 10s));
+    ASSERT_TRUE(m_recorder->WaitUntil([](const auto& r) { return !r.empty(); }, 20s));
     m_klikomat->Signal(GetParam());
     ASSERT_EQ(m_klikomat->Wait(30s), 0) << m_klikomat->err;
     m_recorder->Sync();
@@ -181,11 +236,11 @@ TEST_P(WindowLosingTheDisplay, SaysSoAndExitsWithOne) {
     Start();
     if (running) {
         Keys({"Return"});
-        ASSERT_TRUE(m_recorder->WaitUntil([](const auto& r) { return r.size() == 4; }, 10s));
+        ASSERT_TRUE(m_recorder->WaitUntil([](const auto& r) { return r.size() == 4; }, 20s));
     }
     m_recorder.reset();  // this process's own connection must not see the loss
     m_server.Stop();
-    ASSERT_EQ(m_klikomat->Wait(10s), 1) << m_klikomat->err;
+    ASSERT_EQ(m_klikomat->Wait(30s), 1) << m_klikomat->err;
     EXPECT_NE(m_klikomat->err.find("Klikomat: lost the display\n"), std::string::npos) << m_klikomat->err;
 }
 

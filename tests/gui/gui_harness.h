@@ -18,6 +18,11 @@
 #include <wx/uiaction.h>
 #include <wx/wx.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
 #include "model/event_program.h"
 #include "platform/desktop_input.h"
 #include "platform/entry_style.h"
@@ -51,6 +56,9 @@ public:
         // the test process when the display goes away.
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         m_toolkit = std::make_unique<TestToolkit>("x11", "gui_tests");
+        // A scroll lands at once rather than over the next frames, so a test
+        // sees where it ends as soon as the toolkit has taken it.
+        g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
     }
     void TearDown() override {
         m_toolkit.reset();
@@ -63,6 +71,55 @@ private:
     std::unique_ptr<WindowManager> m_windowManager;
     std::unique_ptr<TestToolkit> m_toolkit;
 };
+
+// Input sent through XTest has become events once the sender's connection is
+// synced (wxUIActionSimulator syncs after each action; xdotool when it
+// exits). A property changed afterwards on the toolkit's own connection comes
+// back behind all of them: once the toolkit has read it and emptied its queue,
+// the input has been handled, however slowly the machine runs.
+class InputMarker {
+public:
+    static InputMarker& Instance() {
+        static InputMarker marker;
+        return marker;
+    }
+
+    bool Await(int timeoutMs) {
+        Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+        if (m_window == 0) {
+            m_window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+            XSelectInput(display, m_window, PropertyChangeMask);
+            m_atom = XInternAtom(display, "KLIKOMAT_TEST_MARKER", False);
+            gdk_window_add_filter(nullptr, &InputMarker::Filter, this);
+        }
+        const unsigned long wanted = ++m_sent;
+        XChangeProperty(display, m_window, m_atom, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&wanted), 1);
+        XFlush(display);
+        const bool arrived = PumpUntil([&] { return m_seen >= wanted && !wxTheApp->Pending(); }, timeoutMs);
+        wxTheApp->ProcessIdle();
+        return arrived;
+    }
+
+private:
+    static GdkFilterReturn Filter(GdkXEvent* native, GdkEvent*, gpointer data) {
+        auto* self = static_cast<InputMarker*>(data);
+        const auto* event = static_cast<const XEvent*>(native);
+        if (event->type != PropertyNotify || event->xproperty.window != self->m_window) return GDK_FILTER_CONTINUE;
+        ++self->m_seen;
+        return GDK_FILTER_REMOVE;
+    }
+
+    Window m_window = 0;
+    Atom m_atom = 0;
+    unsigned long m_sent = 0;
+    unsigned long m_seen = 0;
+};
+
+// Waits until the toolkit has handled every input sent so far.
+inline void AwaitInput() {
+    EXPECT_TRUE(InputMarker::Instance().Await(kGenerousWaitMs)) << "the toolkit did not take the input";
+}
 
 // Tracks the modal dialogs being shown, the toolkit's native file dialogs
 // included (they are not among its top-level windows).
@@ -118,7 +175,7 @@ private:
         }
         if (dialog == m_last) {
             // A box the handler failed to close would hold the test forever.
-            if (std::chrono::steady_clock::now() - m_handledAt > std::chrono::seconds(10)) {
+            if (std::chrono::steady_clock::now() - m_handledAt > std::chrono::milliseconds(kGenerousWaitMs)) {
                 ADD_FAILURE() << "a modal box stayed open: " << dialog->GetTitle();
                 dialog->EndModal(wxID_CANCEL);
             }
@@ -181,13 +238,16 @@ protected:
         m_input = OpenDesktopInput();
         m_window = new CAutomationDlg(m_program, *m_input);
         m_window->Show();
-        ASSERT_TRUE(PumpUntil([&] { return m_window->IsShownOnScreen() && m_window->IsActive(); }));
-        Pump(100);
+        ASSERT_TRUE(PumpUntil([&] {
+            return m_window->IsShownOnScreen() && m_window->IsActive() && wxWindow::FindFocus() != nullptr;
+        }));
+        AwaitInput();
     }
 
     void TearDown() override {
         if (!m_closed) m_window->Destroy();
-        Pump(50);
+        PumpUntil([&] { return wxTopLevelWindows.Find(m_window) == nullptr; });
+        AwaitInput();
     }
 
     template <typename T = wxWindow>
@@ -201,27 +261,31 @@ protected:
     void ClickAt(wxPoint screen, int button = wxMOUSE_BTN_LEFT) {
         wxUIActionSimulator simulator;
         simulator.MouseMove(screen);
-        Pump(30);
+        AwaitInput();
         simulator.MouseClick(button);
-        Pump(80);
+        AwaitInput();
     }
     void Click(wxWindow* window) { ClickAt(window->GetScreenRect().GetPosition() + window->GetSize() / 2); }
 
-    // Puts the keyboard focus on a box by clicking it, then types.
+    // Puts the keyboard focus on a box by clicking it, then types, after what
+    // it holds unless clearFirst. End puts the cursor after the text wherever
+    // the click left it: two clicks in quick succession select a word.
     void TypeInto(int id, const std::string& text, bool clearFirst = true) {
         Click(Control(id));
         wxUIActionSimulator simulator;
         if (clearFirst) {
             simulator.Char('a', wxMOD_CONTROL);
             simulator.Char(WXK_DELETE);
+        } else {
+            simulator.Char(WXK_END);
         }
         simulator.Text(text.c_str());
-        Pump(80);
+        AwaitInput();
     }
 
     void Key(int key, int modifiers = wxMOD_NONE) {
         wxUIActionSimulator().Char(key, modifiers);
-        Pump(80);
+        AwaitInput();
     }
 
     bool WindowClosed() {

@@ -13,7 +13,10 @@ using IdleTicksTest = MainWindowTest;
 // pointer can have shows that none has come since it was written.
 constexpr std::int32_t kUnread = -32000;
 
+// Once the toolkit has taken the last motion, a few ticks read it and the
+// ticks stop.
 void WaitForTheTicksToSettle() {
+    AwaitInput();
     Pump(200);
 }
 
@@ -70,8 +73,7 @@ TEST_F(IdleTicksTest, StartWithAStillPointerRunsTheFirstEventAtTheNextTick) {
         [&] {
             target.Sync();
             return !target.records.empty();
-        },
-        1500));
+        }));
     EXPECT_EQ(Text(IDC_STATUS), "Executing event: 2");
 }
 

@@ -203,7 +203,7 @@ TEST_F(MainWindowTest, SetThenAClickElsewhereTeachesThePositionAndSwallowsTheCli
     simulator.MouseMove(150, 610);
     ASSERT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == "150, 610"; }));
     simulator.MouseClick();
-    Pump(150);
+    AwaitInput();
 
     EXPECT_EQ(Presses(target), 0);
     EXPECT_EQ(m_program.capturing, 0);
@@ -331,7 +331,7 @@ TEST_F(MainWindowTest, ARunClicksTheTargetAndLocksTheEditorUntilStop) {
     for (int id : kEditingControls) EXPECT_FALSE(Control(id)->IsEnabled()) << id;
     for (int id : kAlwaysEnabledControls) EXPECT_TRUE(Control(id)->IsEnabled()) << id;
 
-    ASSERT_TRUE(PumpUntil([&] { return Presses(target) >= 2; }, 2500));
+    ASSERT_TRUE(PumpUntil([&] { return Presses(target) >= 2; }));
     const ButtonRecord press = target.records.front();
     EXPECT_EQ(press.button, 1u);
     EXPECT_EQ(press.x, 200);
@@ -426,15 +426,16 @@ TEST_F(MainWindowTest, EachEventShownBringsTheWindowAboveTheProgramWithoutTaking
     ASSERT_TRUE(PumpUntil([&] { return m_window->IsActive(); }));
     Click(Control(IDC_START));
 
-    for (int event = 1; event <= 2; ++event) {
-        ASSERT_TRUE(PumpUntil([&] { return target.Pressed(); }, 2500)) << "event " << event;
-        Pump(300);
+    const auto klikomatAbove = [&] {
         const std::vector<Window> stacking = target.Stacking();
-        const auto klikomat = std::ranges::find(stacking, target.Named("Klikomat 1.0")) - stacking.begin();
-        const auto program = std::ranges::find(stacking, target.id()) - stacking.begin();
-        ASSERT_LT(klikomat, std::ssize(stacking));
-        ASSERT_LT(program, std::ssize(stacking));
-        EXPECT_GT(klikomat, program) << "event " << event << ": Klikomat is below the program it clicks";
+        const auto klikomat = std::ranges::find(stacking, target.Named("Klikomat 1.0"));
+        const auto program = std::ranges::find(stacking, target.id());
+        return klikomat != stacking.end() && program != stacking.end() && klikomat > program;
+    };
+    for (int event = 1; event <= 2; ++event) {
+        ASSERT_TRUE(PumpUntil([&] { return target.Pressed(); })) << "event " << event;
+        // The click takes the program above; the restack follows the event shown.
+        EXPECT_TRUE(PumpUntil(klikomatAbove)) << "event " << event << ": Klikomat is below the program it clicks";
         EXPECT_EQ(target.Focus(), target.id()) << "event " << event;
     }
     Click(Control(IDC_STOP));
@@ -481,16 +482,15 @@ TEST_F(MainWindowTest, EscapeAndEnterGoToAnOpenMenuNotToTheWindow) {
     };
     for (const Case& c : cases) {
         Control(c.focus)->SetFocus();
-        Pump(50);
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == Control(c.focus); })) << c.how;
         if (c.byClick) {
             ClickAt(fileMenu);
         } else {
             Key(WXK_F10);
         }
         ASSERT_TRUE(PumpUntil([&] { return openMenus > 0; })) << c.how;
-        Pump(200);
+        AwaitInput();
         Key(c.key);
-        Pump(200);
         EXPECT_FALSE(WindowClosed()) << c.how;
         if (WindowClosed()) {
             m_closed = true;
@@ -640,11 +640,11 @@ TEST_F(MainWindowTest, AfterTheGrabIsLostAPressOnTheWindowStillRecords) {
     ASSERT_EQ(m_program.capturing, 1);
     // Minimising the window breaks the grab.
     m_window->Iconize(true);
-    Pump(300);
+    ASSERT_TRUE(PumpUntil([&] { return m_window->IsIconized(); }));
     m_window->Iconize(false);
     m_window->Raise();
     ASSERT_TRUE(PumpUntil([&] { return m_window->IsShownOnScreen() && !m_window->IsIconized(); }));
-    Pump(300);
+    AwaitInput();
 
     // Presses reach other windows again, and teaching is still on.
     ClickAt(wxPoint(150, 610));
@@ -670,23 +670,25 @@ TEST_F(MainWindowTest, ARunGoesOnWhileABoxIsOpen) {
     Click(Control(IDC_START));
     ASSERT_TRUE(PumpUntil([&] { return Presses(target) >= 1; }));
 
-    int pressesWhenOpened = 0;
+    // Counted from inside the box's own loop: the box stays open until two
+    // more presses are in, however long that takes the machine.
+    int pressesWhenOpened = -1;
     int pressesWhenClosing = 0;
-    std::thread closer;
+    wxTimer probe;
+    probe.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (pressesWhenOpened < 0 || !ShownModalDialog()) return;
+        pressesWhenClosing = Presses(target);
+        if (pressesWhenClosing - pressesWhenOpened >= 2) {
+            probe.Stop();
+            EXPECT_EQ(std::system("xdotool key Return"), 0);
+        }
+    });
     ModalHandler about([&](wxDialog*) {
         pressesWhenOpened = Presses(target);
-        closer = std::thread([] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2600));
-            EXPECT_EQ(std::system("xdotool key Return"), 0);
-        });
+        probe.Start(30);
     });
-    // Counted from inside the box's own loop, shortly before it closes.
-    wxTimer probe;
-    probe.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { pressesWhenClosing = Presses(target); });
-    probe.StartOnce(2600);
     Click(Control(IDC_ABOUT_BUTTON));
-    ASSERT_TRUE(PumpUntil([&] { return about.handled() == 1 && !ShownModalDialog(); }, 6000));
-    closer.join();
+    ASSERT_TRUE(PumpUntil([&] { return about.handled() == 1 && !ShownModalDialog(); }));
     EXPECT_GE(pressesWhenClosing - pressesWhenOpened, 2);
     Click(Control(IDC_STOP));
 }

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -20,7 +21,7 @@
 namespace klikomat::testing {
 namespace {
 
-constexpr int kFileDialogMs = 15000;
+constexpr int kFileDialogMs = 2 * kGenerousWaitMs;
 
 void Xdotool(const std::string& arguments) {
     EXPECT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
@@ -30,35 +31,66 @@ void Xdotool(const std::string& arguments) {
 // dialog runs between the keys: types the full path into its name field and
 // confirms with the button's mnemonic. Tab first: when the field offers to
 // complete an existing name, its list holds the keyboard until then. When
-// answerQuestion is given, it runs once the overwrite question is up, and
-// Enter then accepts the question.
+// answerQuestion is given, it runs once the overwrite question is up (as
+// questionShown says, from the dialog's own loop), and Enter then accepts the
+// question.
 std::thread AnswerFileDialog(std::string path, bool replaceName, char confirmKey,
-                             std::function<void()> answerQuestion) {
-    return std::thread([=] {
+                             std::function<void()> answerQuestion, const std::atomic<bool>& questionShown) {
+    return std::thread([=, &questionShown] {
         if (replaceName) Xdotool("key ctrl+a");
         Xdotool("type --delay 20 '" + path + "'");
+        // The completion list comes from a folder read in the background, and
+        // nothing shows from outside that it is done.
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         Xdotool("key Tab");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         Xdotool(std::string("key alt+") + confirmKey);
         if (answerQuestion) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousWaitMs);
+            while (!questionShown && std::chrono::steady_clock::now() < limit) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            EXPECT_TRUE(questionShown) << "the overwrite question did not show";
             answerQuestion();
             Xdotool("key Return");
         }
     });
 }
 
-// Whether the window manager keeps the main window above others, as xprop
-// reads it off the window.
-bool WindowManagerKeepsAbove() {
-    Pump(300);  // the state change makes a round trip through the window manager
-    FILE* pipe = popen("xprop -name 'Klikomat 1.0' _NET_WM_STATE 2>/dev/null", "r");
-    std::string state;
-    char buffer[512];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) state.append(buffer, n);
-    pclose(pipe);
-    return state.find("_NET_WM_STATE_ABOVE") != std::string::npos;
+// Whether the toolkit shows a question of its own (the file dialog's
+// overwrite question), active, so keys go to it.
+bool ToolkitQuestionShown() {
+    bool shown = false;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item != nullptr && !shown; item = item->next) {
+        auto* window = static_cast<GtkWindow*>(item->data);
+        shown = GTK_IS_MESSAGE_DIALOG(window) && gtk_widget_get_visible(GTK_WIDGET(window)) &&
+                gtk_window_is_active(window);
+    }
+    g_list_free(windows);
+    return shown;
+}
+
+// Whether the window manager keeps the window above others, as the state it
+// puts on the window says.
+bool WindowManagerKeepsAbove(wxWindow* window) {
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const ::Window id = GDK_WINDOW_XID(gtk_widget_get_window(static_cast<GtkWidget*>(window->GetHandle())));
+    const Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, id, XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type,
+                       &format, &count, &after, &data);
+    bool kept = false;
+    if (data != nullptr) {
+        const auto* states = reinterpret_cast<const Atom*>(data);
+        kept = std::find(states, states + count, above) != states + count;
+        XFree(data);
+    }
+    return kept;
 }
 
 class MenuCommandsTest : public MainWindowTest {
@@ -66,12 +98,28 @@ protected:
     // Opens a menu from the keyboard and chooses an item by its mnemonic. The
     // File menu opens with Alt+F and the arrows move to the others: "&Options"
     // shares its letter with "St&op", and the toolkit cycles between the two.
+    // Each menu is open before the next key goes to it.
     void Menu(char menuKey, char itemKey) {
+        int opened = 0;
+        const auto count = [&](wxMenuEvent& event) {
+            ++opened;
+            event.Skip();
+        };
+        m_window->Bind(wxEVT_MENU_OPEN, count);
         Key('f', wxMOD_ALT);
-        Pump(100);
-        for (size_t i = 0; i < std::string("foh").find(menuKey); ++i) Key(WXK_RIGHT);
+        EXPECT_TRUE(PumpUntil([&] { return opened == 1; })) << "the File menu did not open";
+        for (size_t i = 0; i < std::string("foh").find(menuKey); ++i) {
+            Key(WXK_RIGHT);
+            EXPECT_TRUE(PumpUntil([&] { return opened == static_cast<int>(i) + 2; })) << "menu " << menuKey;
+        }
+        m_window->Unbind(wxEVT_MENU_OPEN, count);
         Key(itemKey);
-        Pump(100);
+    }
+
+    // Whether the window manager's state comes to keep the window above or
+    // not, as expected: the change makes a round trip through it.
+    bool KeptAboveBecomes(bool expected) {
+        return PumpUntil([&] { return WindowManagerKeepsAbove(m_window) == expected; });
     }
 
     void SaveThroughDialog(const std::string& path, std::function<void()> answerQuestion = {}) {
@@ -85,15 +133,19 @@ protected:
     void UseFileDialog(const std::string& path, bool replaceName, char confirmKey,
                        std::function<void()> answerQuestion, const std::function<void()>& open) {
         std::thread answering;
+        std::atomic<bool> questionShown = false;
+        wxTimer watch;
+        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { questionShown = questionShown || ToolkitQuestionShown(); });
         ModalHandler dialog([&](wxDialog* shown) {
             if (dynamic_cast<wxFileDialog*>(shown) && !answering.joinable()) {
-                answering = AnswerFileDialog(path, replaceName, confirmKey, answerQuestion);
+                answering = AnswerFileDialog(path, replaceName, confirmKey, answerQuestion, questionShown);
+                if (answerQuestion) watch.Start(30);
             }
         });
         open();
         EXPECT_TRUE(PumpUntil([&] { return dialog.handled() >= 1 && !ShownModalDialog(); }, kFileDialogMs));
         if (answering.joinable()) answering.join();
-        Pump(100);
+        AwaitInput();
     }
 
     bool AlwaysOnTopChecked() {
@@ -124,7 +176,7 @@ TEST_F(MenuCommandsTest, ASavedProgramLoadsBackWithTheWindowOnTop) {
     Menu('o', 't');
     m_program.ResetProgram();
     ASSERT_EQ(m_program.alwaysOnTop, 0);
-    ASSERT_FALSE(WindowManagerKeepsAbove());
+    ASSERT_TRUE(KeptAboveBecomes(false));
 
     LoadThroughDialog(path);
     EXPECT_EQ(m_program.eventX[1], -100);
@@ -135,7 +187,7 @@ TEST_F(MenuCommandsTest, ASavedProgramLoadsBackWithTheWindowOnTop) {
     EXPECT_EQ(m_program.eventX[99], 32767);
     EXPECT_EQ(m_program.alwaysOnTop, 1);
     EXPECT_TRUE(AlwaysOnTopChecked());
-    EXPECT_TRUE(WindowManagerKeepsAbove());
+    EXPECT_TRUE(KeptAboveBecomes(true));
     EXPECT_EQ(Text(IDC_EVENT_X), "-100");
     EXPECT_EQ(Text(IDC_EVENT_Y), "-32768");
     EXPECT_EQ(Control<wxChoice>(IDC_EVENT_ACTION)->GetStringSelection(), "R Btn DblClick");
@@ -241,11 +293,11 @@ TEST_F(MenuCommandsTest, TogglingAlwaysOnTopTwiceReturnsToTheStart) {
     ASSERT_FALSE(AlwaysOnTopChecked());
     Menu('o', 't');
     EXPECT_TRUE(AlwaysOnTopChecked());
-    EXPECT_TRUE(WindowManagerKeepsAbove());
+    EXPECT_TRUE(KeptAboveBecomes(true));
     EXPECT_EQ(m_program.alwaysOnTop, 1);
     Menu('o', 't');
     EXPECT_FALSE(AlwaysOnTopChecked());
-    EXPECT_FALSE(WindowManagerKeepsAbove());
+    EXPECT_TRUE(KeptAboveBecomes(false));
     EXPECT_EQ(m_program.alwaysOnTop, 0);
 }
 
@@ -303,36 +355,48 @@ void ExpectOnlyWholeLines(wxTextCtrl* text, const std::string& when) {
     }
 }
 
+// An info box shown and settled, with the pointer over its text.
+wxTextCtrl* ShowInfoBox(CInfoBox* box) {
+    box->Show();
+    EXPECT_TRUE(PumpUntil([&] { return box->IsShownOnScreen() && box->IsActive(); })) << "the box did not show";
+    AwaitInput();
+    auto* text = static_cast<wxTextCtrl*>(box->FindWindow(IDC_INFO_TEXT));
+    const wxRect area = text->GetScreenRect();
+    wxUIActionSimulator().MouseMove(area.GetPosition() + area.GetSize() / 2);
+    AwaitInput();
+    return text;
+}
+
+// xdotool's input, handled by the box before the test looks.
+void XdotoolIntoBox(const std::string& arguments) {
+    Xdotool(arguments);
+    AwaitInput();
+}
+
 TEST_F(MainWindowTest, TheHelpAndAboutBoxesShowOnlyWholeLines) {
     for (const bool help : {true, false}) {
         CInfoBox* box = help ? static_cast<CInfoBox*>(new CHelpBox(m_window)) : new CAboutBox(m_window);
-        box->Show();
-        ASSERT_TRUE(PumpUntil([&] { return box->IsShownOnScreen(); }));
-        Pump(300);
-        auto* text = static_cast<wxTextCtrl*>(box->FindWindow(IDC_INFO_TEXT));
+        wxTextCtrl* text = ShowInfoBox(box);
         const std::string name = help ? "help" : "about";
         ExpectOnlyWholeLines(text, name + " as opened");
 
-        const wxRect area = text->GetScreenRect();
-        wxUIActionSimulator().MouseMove(area.GetPosition() + area.GetSize() / 2);
-        Pump(50);
-        Xdotool("click --repeat 8 --delay 20 5");
-        Pump(600);
+        XdotoolIntoBox("click --repeat 8 --delay 20 5");
         ExpectOnlyWholeLines(text, name + " scrolled to the end");
         const std::vector<int> tops = LineTops(text);
         EXPECT_LE(tops.back() + (tops[1] - tops[0]), text->GetClientSize().y) << name << ": the last line is out of reach";
 
-        Xdotool("click 4");
-        Pump(600);
+        XdotoolIntoBox("click 4");
         ExpectOnlyWholeLines(text, name + " scrolled back a little");
 
-        // From the keyboard, the cursor leads and the box follows it.
-        Xdotool("click 1 key ctrl+Home Page_Down");
-        Pump(600);
-        EXPECT_NE(LineTops(text).front(), 0) << name << ": Page Down did not scroll";
+        // From the keyboard, the cursor leads and the box follows it once the
+        // toolkit lays the text out again.
+        XdotoolIntoBox("click 1 key ctrl+Home");
+        EXPECT_TRUE(PumpUntil([&] { return LineTops(text).front() == 0; })) << name << ": Ctrl+Home did not scroll";
+        XdotoolIntoBox("key Page_Down");
+        EXPECT_TRUE(PumpUntil([&] { return LineTops(text).front() != 0; })) << name << ": Page Down did not scroll";
         ExpectOnlyWholeLines(text, name + " a page down");
         box->Destroy();
-        Pump(100);
+        PumpUntil([&] { return wxTopLevelWindows.Find(box) == nullptr; });
     }
 }
 
@@ -344,21 +408,15 @@ TEST_F(MainWindowTest, AWheelNotchScrollsAnInfoBoxByThreeWholeLines) {
     wxString lines;
     for (int i = 1; i <= 40; ++i) lines << "line " << i << "\n";
     text->ChangeValue(lines);
-    box->Show();
-    ASSERT_TRUE(PumpUntil([&] { return box->IsShownOnScreen(); }));
-    Pump(300);
-    const wxRect area = text->GetScreenRect();
-    wxUIActionSimulator().MouseMove(area.GetPosition() + area.GetSize() / 2);
-    Pump(50);
+    ShowInfoBox(box);
     const int line = LineTops(text)[1] - LineTops(text)[0];
     for (const int notches : {1, 2, 3}) {
-        Xdotool("click 5");
-        Pump(400);
+        XdotoolIntoBox("click 5");
         EXPECT_EQ(LineTops(text).front(), -3 * notches * line) << notches;
         ExpectOnlyWholeLines(text, "after " + std::to_string(notches) + " notches");
     }
     box->Destroy();
-    Pump(100);
+    PumpUntil([&] { return wxTopLevelWindows.Find(box) == nullptr; });
 }
 
 }  // namespace

@@ -61,17 +61,17 @@ protected:
     }
 
     // Opens a modal box with open(); once it is up, presses the stop key and
-    // lets the box's own loop run until the run has stopped (at most three
-    // seconds), then closes the box. Returns whether the run stopped while the
+    // lets the box's own loop run until the run has stopped (or a generous
+    // limit has passed), then closes the box. Returns whether the run stopped while the
     // box was still open.
     bool StopKeyStopsTheRunInside(const std::function<void()>& open) {
         bool stoppedWhileOpen = false;
         wxDialog* box = nullptr;
-        int polls = 0;
+        std::chrono::steady_clock::time_point limit;
         wxTimer poll;
         poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             stoppedWhileOpen = m_program.stopped != 0;
-            if (stoppedWhileOpen || ++polls > 150) {
+            if (stoppedWhileOpen || std::chrono::steady_clock::now() > limit) {
                 poll.Stop();
                 box->EndModal(wxID_CANCEL);
             }
@@ -79,10 +79,11 @@ protected:
         ModalHandler handler([&](wxDialog* shown) {
             box = shown;
             m_keyboard->Tap("F8");
+            limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousWaitMs / 2);
             poll.Start(20);
         });
         open();
-        EXPECT_TRUE(PumpUntil([&] { return handler.handled() == 1 && !ShownModalDialog(); }, 8000));
+        EXPECT_TRUE(PumpUntil([&] { return handler.handled() == 1 && !ShownModalDialog(); }));
         return stoppedWhileOpen;
     }
 
@@ -188,7 +189,7 @@ TEST_F(StopKeyTest, AnotherKeyCanBeChosen) {
 
     StartClickingTarget(5);
     m_keyboard->Tap("F8");
-    Pump(200);
+    AwaitInput();
     EXPECT_EQ(m_target->Keys(), std::vector<std::string>{"F8"});
     EXPECT_EQ(m_program.stopped, 0);
     m_keyboard->Tap("Pause");

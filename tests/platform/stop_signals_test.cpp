@@ -83,6 +83,11 @@ TEST_P(WatchedConnection, EndsTheWaitOnlyWhenGone) {
     const auto deadline = std::chrono::steady_clock::now() + (c.closes ? 3600s : 200ms);
     EXPECT_EQ(signals.WaitUntil(deadline), !c.closes);
     other.join();
+    // On a busy machine the byte may come only after the deadline: a wait
+    // with no time left still takes it in.
+    if (!c.closes) {
+        EXPECT_TRUE(signals.WaitFor(0s));
+    }
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(signals.ConnectionLost(), c.closes);
     EXPECT_EQ(signals.WaitFor(0s), !c.closes);

@@ -56,7 +56,7 @@ private:
 using testing::Pump;
 
 // The portal's answers travel through three processes: longer waits than on X11.
-bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 2 * testing::kGenerousWaitMs) {
     return testing::PumpUntil(condition, timeoutMs);
 }
 
@@ -139,8 +139,8 @@ protected:
         EXPECT_EQ(Text(IDC_STATUS), kWaitingForPermissionText);
         EXPECT_EQ(m_program.stopped, 1) << "no run before the answer";
         EXPECT_TRUE(m_window->FindWindow(IDC_EVENT_X)->IsEnabled());
-        PumpUntil([&] { return !m_window->IsActive(); }, 5000);
-        Pump(500);
+        EXPECT_TRUE(PumpUntil([&] { return !m_window->IsActive(); })) << "the desktop's question did not show";
+        Pump(500);  // the question lays itself out before the pointer answers it
     }
 
     EventProgram m_program;

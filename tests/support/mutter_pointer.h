@@ -106,7 +106,7 @@ private:
         GError* error = nullptr;
         GVariant* reply = g_dbus_connection_call_sync(m_bus, name, path, interface, method, parameters,
                                                       replyType != nullptr ? G_VARIANT_TYPE(replyType) : nullptr,
-                                                      G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+                                                      G_DBUS_CALL_FLAGS_NONE, 30000, nullptr, &error);
         if (reply == nullptr) throw Failure(std::string("mutter ") + method, error);
         return reply;
     }

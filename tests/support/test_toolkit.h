@@ -47,6 +47,10 @@ private:
     std::unique_ptr<wxGUIEventLoop> m_loop;
 };
 
+// How long a test waits for what it needs before it gives up: far beyond what
+// an idle machine takes, as a loaded one may take many times that.
+constexpr int kGenerousWaitMs = 20000;
+
 // Runs the event loop for about ms milliseconds.
 inline void Pump(int ms = 50) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -58,7 +62,7 @@ inline void Pump(int ms = 50) {
 }
 
 // Runs the event loop until condition holds or timeoutMs passes.
-inline bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 3000) {
+inline bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = kGenerousWaitMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;

@@ -61,10 +61,7 @@ private:
 
 using testing::Pump;
 
-// The compositor's round trips: longer waits than on X11.
-bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    return testing::PumpUntil(condition, timeoutMs);
-}
+using testing::PumpUntil;
 
 // The recorder on every output, above ordinary windows and below the covers.
 class Recorder {
@@ -72,12 +69,17 @@ public:
     Recorder() : m_process({WAYLAND_CLICK_RECORDER}, SwayEnvironment::Sway().Environment()) {
         if (!m_process.WaitForOutput("ready\n", 10s)) throw std::runtime_error("recorder: " + m_process.err);
     }
+    // "press|release BUTTON X Y" a line, without the times.
     std::string Buttons() {
         m_process.WaitForOutput("\n\n", 200ms);
         std::string text;
         std::istringstream lines(m_process.out);
         for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("press", 0) == 0 || line.rfind("release", 0) == 0) text += line + "\n";
+            if (line.rfind("press", 0) != 0 && line.rfind("release", 0) != 0) continue;
+            std::istringstream fields(line);
+            std::string state, button, x, y;
+            fields >> state >> button >> x >> y;
+            text += state + " " + button + " " + x + " " + y + "\n";
         }
         return text;
     }
@@ -160,15 +162,16 @@ TEST_P(TeachingOnSway, RecordsThePressedPixelAndNothingReachesTheProgramBelow) {
     EXPECT_EQ(m_program.eventWait[7], 10);
     EXPECT_EQ(m_program.capturing, 0);
     EXPECT_EQ(Text(IDC_EVENT_X), std::to_string(teach.x));
-    Pump(200);
-    EXPECT_EQ(recorder.Buttons(), "");
     EXPECT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS).empty(); })) << Text(IDC_CURRENT_POS);
 
-    // With the covers gone, a click reaches the program below again.
+    // With the covers gone, a click reaches the program below again; the
+    // recorder gets it after anything of the taught click, which shows that
+    // nothing of that one came, however late it might have.
     Click();
     const std::string pixel = std::to_string(teach.x) + " " + std::to_string(teach.y);
-    EXPECT_TRUE(PumpUntil([&] { return recorder.Buttons().find("press 1 " + pixel) != std::string::npos; }))
+    EXPECT_TRUE(PumpUntil([&] { return recorder.Buttons().find("release 1 " + pixel) != std::string::npos; }))
         << recorder.Buttons();
+    EXPECT_EQ(recorder.Buttons(), "press 1 " + pixel + "\nrelease 1 " + pixel + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, TeachingOnSway,

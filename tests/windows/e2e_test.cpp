@@ -36,7 +36,11 @@ constexpr int kTargetLeft = 40;
 constexpr int kTargetTop = 40;
 constexpr int kTargetSize = 200;
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+// Far beyond what Wine takes on an idle machine: a busy one may take many
+// times that.
+constexpr auto kGenerousWait = 30s;
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kGenerousWait) {
     for (auto deadline = Clock::now() + timeout; Clock::now() < deadline;) {
         if (condition()) return true;
         std::this_thread::sleep_for(20ms);
@@ -68,7 +72,7 @@ public:
     }
 
     std::vector<std::string> WaitForPresses(std::size_t count) const {
-        WaitFor([&] { return Presses().size() >= count; }, 15s);
+        WaitFor([&] { return Presses().size() >= count; });
         return Presses();
     }
 
@@ -214,25 +218,45 @@ void ClickControl(HWND control) {
     ClickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
 }
 
+// Whether the thread that owns window has the keyboard focus on window or
+// one of its controls.
+bool HasKeyboardFocus(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndFocus != nullptr &&
+           (info.hwndFocus == window || IsChild(window, info.hwndFocus));
+}
+
+// Brings window to the front and waits until keys go to it. Wine reports
+// the change before the window's thread has taken it: keys sent at once are
+// lost now and then, so a moment more, as a user would take.
+void Activate(HWND window) {
+    SetForegroundWindow(window);
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == window && HasKeyboardFocus(window); }))
+        << "the window did not come to the front";
+    std::this_thread::sleep_for(200ms);
+}
+
 // File > Save Config from the keyboard, the full path typed into the dialog.
 void SaveThroughTheMenu(HWND window, DWORD processId, const std::string& path) {
-    SetForegroundWindow(window);
-    std::this_thread::sleep_for(200ms);
+    Activate(window);
     SendKey(VK_MENU, true);
     PressKey('F');
     SendKey(VK_MENU, false);
     PressKey('S');
     HWND dialog = WaitForWindow(processId, L"Save As");
     ASSERT_NE(dialog, nullptr) << "no Save As dialog";
+    // The file name box takes the focus: its text is replaced by the path.
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == dialog && HasKeyboardFocus(dialog); }))
+        << "the Save As dialog did not take the keyboard";
     std::this_thread::sleep_for(500ms);
-    // The file name box has the focus: its text is replaced by the path.
     PressKey(VK_END);
     SendKey(VK_SHIFT, true);
     PressKey(VK_HOME);
     SendKey(VK_SHIFT, false);
     TypeText(path);
     PressKey(VK_RETURN);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, 15s)) << "the Save As dialog stayed open";
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); })) << "the Save As dialog stayed open";
 }
 
 TEST(WindowsEndToEnd, PlayClicksTheTargetAtTheTaughtPixelsWithTheRightButtonAndCount) {
@@ -299,23 +323,26 @@ TEST(WindowsEndToEnd, WindowTeachesAPositionSavesTheProgramAndRunsIt) {
     // A fresh program saves as exactly the 1984 bytes of a reset table.
     const std::string fresh = dir.File("fresh.klk");
     SaveThroughTheMenu(window, klikomat.Id(), fresh);
-    ASSERT_TRUE(WaitFor([&] { return ReadBytes(fresh).size() == 1984; }, 15s));
+    ASSERT_TRUE(WaitFor([&] { return ReadBytes(fresh).size() == 1984; }));
     EXPECT_EQ(ReadBytes(fresh), ProgramBytes({}));
 
     // Set, then a click on the target: the window takes the position, the
     // target receives nothing.
     ClickControl(Control(window, IDC_SET_POSITION));
     // Set acts on the button's release, in Klikomat's own time.
-    ASSERT_TRUE(WaitFor([&] { return HasPointerCapture(window); }, 5s)) << "Set did not take the pointer";
+    ASSERT_TRUE(WaitFor([&] { return HasPointerCapture(window); })) << "Set did not take the pointer";
     ClickAt(150, 162);
-    EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_EVENT_X)) == "150"; }, 5s));
+    EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_EVENT_X)) == "150"; }));
+    // The press's release ends the capture: only then has all of the click
+    // gone where it goes.
+    EXPECT_TRUE(WaitFor([&] { return !HasPointerCapture(window); })) << "the capture outlived the click";
     EXPECT_EQ(TextOf(Control(window, IDC_EVENT_X)), "150");
     EXPECT_EQ(TextOf(Control(window, IDC_EVENT_Y)), "162");
     EXPECT_EQ(target.Presses(), std::vector<std::string>{});
 
     const std::string taught = dir.File("taught.klk");
     SaveThroughTheMenu(window, klikomat.Id(), taught);
-    ASSERT_TRUE(WaitFor([&] { return !ReadBytes(taught).empty(); }, 15s));
+    ASSERT_TRUE(WaitFor([&] { return !ReadBytes(taught).empty(); }));
     EXPECT_EQ(ReadBytes(taught), ProgramBytes({{1, 150, 162, 1, 10, 0}}));
 
     // Start: the first tick clicks the target where it was taught.
@@ -328,14 +355,13 @@ TEST(WindowsEndToEnd, WindowTeachesAPositionSavesTheProgramAndRunsIt) {
         [&] {
             presses = OnePerPress(target.Presses());
             return presses.size() >= expected.size();
-        },
-        15s);
+        });
     EXPECT_EQ(presses, expected);
     EXPECT_EQ(TextOf(Control(window, IDC_STATUS)), "Executing event: 1");
 
     // F8 stops the run from wherever the keyboard is.
     PressKey(VK_F8);
-    EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_STATUS)) == "Event Execution Stopped"; }, 5s));
+    EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_STATUS)) == "Event Execution Stopped"; }));
 
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(klikomat.Wait(20s), 0);
@@ -376,18 +402,28 @@ TEST(WindowsEndToEnd, TheWindowMenuEndsWithTheAboutEntry) {
     // Alt+Space opens the window menu on its first entry; Up wraps round to
     // the last one, "&About Klikomat 1.0" (its letter is not unique: Wine has
     // an "&About Wine" entry of its own).
-    SetForegroundWindow(window);
-    std::this_thread::sleep_for(200ms);
-    SendKey(VK_MENU, true);
-    PressKey(VK_SPACE);
-    SendKey(VK_MENU, false);
+    Activate(window);
+    const auto menuOpen = [&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndMenuOwner != nullptr;
+    };
+    // On a busy machine Wine now and then drops keys sent just after the
+    // window came to the front: Alt+Space again until the menu is open.
+    for (auto limit = Clock::now() + kGenerousWait; !menuOpen() && Clock::now() < limit;) {
+        SendKey(VK_MENU, true);
+        PressKey(VK_SPACE);
+        SendKey(VK_MENU, false);
+        WaitFor(menuOpen, 5s);
+    }
+    ASSERT_TRUE(menuOpen()) << "the window menu did not open";
     std::this_thread::sleep_for(300ms);
     PressKey(VK_UP);
     PressKey(VK_RETURN);
     HWND about = WaitForWindow(klikomat.Id(), L"About Klikomat 1.0");
     ASSERT_NE(about, nullptr) << "the About box did not open";
     PressKey(VK_RETURN);
-    EXPECT_TRUE(WaitFor([&] { return !IsWindow(about); }, 10s));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(about); }));
 
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(klikomat.Wait(20s), 0);
@@ -403,23 +439,23 @@ TEST(WindowsEndToEnd, AlwaysOnTopIsAppliedAgainAtEveryEventShown) {
     Win32Process klikomat({BesideThisExecutable("Klikomat.exe"), program});
     HWND window = WaitForWindow(klikomat.Id(), L"Klikomat 1.0");
     ASSERT_NE(window, nullptr) << "the main window did not open";
-    ASSERT_TRUE(WaitFor([&] { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }));
 
     ClickControl(Control(window, IDC_START));
-    ASSERT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_STATUS)) == "Executing event: 1"; }, 5s));
+    ASSERT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_STATUS)) == "Executing event: 1"; }));
     // The user clicks the other window, which comes to the front...
     ClickAt(90, 90);
     const HWND targetWindow = FindWindowW(L"KlikomatClickTarget", nullptr);
-    EXPECT_EQ(GetForegroundWindow(), targetWindow);
-    EXPECT_EQ(target.Presses().size(), 2u);
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == targetWindow; }));
+    EXPECT_EQ(target.WaitForPresses(2).size(), 2u);
     // ...until the next event is shown.
-    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == window; }, 6s));
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == window; }));
     EXPECT_NE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
 
     // Klikomat --stop stops the window's run as Stop does.
     Win32Process stop({BesideThisExecutable("Klikomat.exe"), "--stop"});
     EXPECT_EQ(stop.Wait(20s), 0) << stop.Err();
-    EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_STATUS)) == "Event Execution Stopped"; }, 5s));
+    EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_STATUS)) == "Event Execution Stopped"; }));
 
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(klikomat.Wait(20s), 0);

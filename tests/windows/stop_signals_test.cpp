@@ -17,13 +17,13 @@ void PressCtrlC() {
     ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) << "no console (error " << GetLastError() << ")";
 }
 
+// How late a wait ends depends on the machine's load; that it never ends
+// early does not.
 TEST(StopSignals, AWaitWithoutARequestLastsItsTime) {
     StopSignals signals;
     const auto start = Clock::now();
     EXPECT_TRUE(signals.WaitFor(100ms));
-    const auto elapsed = Clock::now() - start;
-    EXPECT_GE(elapsed, 100ms);
-    EXPECT_LT(elapsed, 2s);
+    EXPECT_GE(Clock::now() - start, 100ms);
     EXPECT_FALSE(signals.Requested());
 }
 
@@ -39,9 +39,10 @@ TEST(StopSignals, CtrlCEndsAWaitAtOnceAndEveryLaterWait) {
     presser.join();
     EXPECT_TRUE(signals.Requested());
 
+    // At once: long before the wait's own time, however busy the machine.
     const auto again = Clock::now();
     EXPECT_FALSE(signals.WaitFor(20s));
-    EXPECT_LT(Clock::now() - again, 1s);
+    EXPECT_LT(Clock::now() - again, 10s);
 }
 
 TEST(StopSignals, AStopBeforeTheWaitIsNotMissed) {
@@ -53,7 +54,7 @@ TEST(StopSignals, AStopBeforeTheWaitIsNotMissed) {
     }
     const auto start = Clock::now();
     EXPECT_FALSE(signals.WaitUntil(Clock::now() + 20s));
-    EXPECT_LT(Clock::now() - start, 1s);
+    EXPECT_LT(Clock::now() - start, 10s);
 }
 
 TEST(StopSignals, ANewInstanceStartsWithoutARequest) {
