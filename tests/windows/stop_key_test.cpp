@@ -55,14 +55,16 @@ TEST(StopKey, APressOfTheHeldKeyEndsTheWait) {
 }
 
 // Released, the key is the other programs' again: a press stops nothing.
+// A key of its own (F11): the tests run side by side, and a hot key is the
+// whole session's.
 TEST(StopKey, APressAfterTheReleaseStopsNothing) {
     StopSignals signals;
-    const std::unique_ptr<StopKey> stopKey = OpenWin32StopKey("F9");
+    const std::unique_ptr<StopKey> stopKey = OpenWin32StopKey("F11");
     StopKey& key = *stopKey;
     ASSERT_EQ(key.Grab(), StopKey::GrabResult::Grabbed);
     key.Release();
     signals.WatchDescriptor(key.Descriptor(), [&key] { return key.TakePress(); });
-    PressKey(VK_F9);
+    PressKey(VK_F11);
     EXPECT_TRUE(signals.WaitFor(500ms));
     EXPECT_FALSE(signals.Requested());
 }
