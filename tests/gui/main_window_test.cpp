@@ -590,12 +590,15 @@ TEST_F(MainWindowTest, EscapeWhileTeachingGivesUpAndLetsGoOfThePointer) {
 // Closed by the window manager while Set waits, the window lets go of the pointer.
 TEST_F(MainWindowTest, ClosingWhileTeachingLetsGoOfThePointer) {
     TargetWindow target;
+    // The window manager closes the window that has the focus.
+    m_window->Raise();
+    ASSERT_TRUE(PumpUntil([&] { return m_window->IsActive(); }));
     Click(Control(IDC_SET_POSITION));
     ASSERT_EQ(m_program.capturing, 1);
     Key(WXK_F4, wxMOD_ALT);
     ExpectClosed();
     ClickAt(wxPoint(150, 610));
-    EXPECT_EQ(Presses(target), 1);
+    EXPECT_TRUE(PumpUntil([&] { return Presses(target) == 1; })) << Presses(target);
 }
 
 // While Set waits the pointer is a cross-hair, over other programs and over
