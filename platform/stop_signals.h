@@ -51,8 +51,8 @@ private:
 };
 
 // Makes this process's StopSignals see a stop request, as a stop signal from
-// outside would; safe from any thread (a desktop's stop key calls it from its
-// own).
+// outside would; safe from any thread (on Windows, Klikomat --stop's requests
+// arrive on a thread of their own and call it).
 void RaiseStopSignal();
 
 }  // namespace klikomat
