@@ -7,6 +7,9 @@
 #include <mutex>
 #include <string_view>
 
+#include "model/program_extensions.h"
+#include "model/seconds_text.h"
+
 namespace klikomat {
 
 namespace {
@@ -42,6 +45,9 @@ enum : int {
     kScreen,
     kBackend,
     kStopKey,
+    kRounds,
+    kFor,
+    kSeed,
 };
 
 // A mode's file may follow it as --dump=FILE, or stand on its own anywhere.
@@ -57,6 +63,9 @@ const option kOptions[] = {
     {"ticks", required_argument, nullptr, kTicks},
     {"screen", required_argument, nullptr, kScreen},
     {"stop-key", required_argument, nullptr, kStopKey},
+    {"rounds", required_argument, nullptr, kRounds},
+    {"for", required_argument, nullptr, kFor},
+    {"seed", required_argument, nullptr, kSeed},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -213,6 +222,31 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 line.stopKey = value;
                 line.stopKeyGiven = true;
                 break;
+            case kRounds: {
+                const std::optional<std::int64_t> rounds = klikomat::ParseCount(value, kMaxRounds);
+                if (!rounds) throw UsageError{"--rounds needs a whole number of rounds, not '" + value + "'"};
+                line.overrides.rounds = static_cast<std::int32_t>(*rounds);
+                break;
+            }
+            case kFor: {
+                const std::optional<std::int64_t> duration = ParseSeconds(value, kMaxDurationMs);
+                if (!duration) {
+                    throw UsageError{"--for needs seconds with up to three decimals, at most " +
+                                     FormatSeconds(kMaxDurationMs) + ", not '" + value + "'"};
+                }
+                line.overrides.durationMs = *duration;
+                break;
+            }
+            case kSeed: {
+                std::uint64_t seed = 0;
+                const char* end = value.data() + value.size();
+                const auto result = std::from_chars(value.data(), end, seed);
+                if (value.empty() || result.ec != std::errc() || result.ptr != end) {
+                    throw UsageError{"--seed needs a whole number, not '" + value + "'"};
+                }
+                line.overrides.seed = seed;
+                break;
+            }
             case ':':
                 // MinGW's getopt also answers ':' for a value given to an option that takes none.
                 if (std::string_view(argv[reading]).find('=') != std::string_view::npos) {
@@ -244,6 +278,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
     const bool runs = line.mode == CommandLine::Mode::DryRun || line.mode == CommandLine::Mode::Play;
     if (line.ticks && !runs) throw UsageError{"--ticks goes with --dry-run or --play"};
+    if (line.overrides.rounds && !runs) throw UsageError{"--rounds goes with --dry-run or --play"};
+    if (line.overrides.durationMs && !runs) throw UsageError{"--for goes with --dry-run or --play"};
+    if (line.overrides.seed && !runs) throw UsageError{"--seed goes with --dry-run or --play"};
     if (line.screenGiven && line.mode != CommandLine::Mode::DryRun) {
         throw UsageError{"--screen goes with --dry-run (--play uses the real screen)"};
     }
@@ -261,8 +298,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 std::string UsageText(const std::string& programName) {
     return "Usage: " + programName + " [--backend NAME] [--stop-key KEY] [--] [FILE.klk]\n"
            "       " + programName + " --dump FILE\n"
-           "       " + programName + " --dry-run FILE [--ticks N] [--screen WIDTHxHEIGHT]\n"
-           "       " + programName + " --play FILE [--ticks N] [--backend NAME] [--stop-key KEY]\n"
+           "       " + programName + " --dry-run FILE [--ticks N] [--screen WIDTHxHEIGHT] [LIMITS]\n"
+           "       " + programName + " --play FILE [--ticks N] [--backend NAME] [--stop-key KEY] [LIMITS]\n"
            "       " + programName + " --stop\n"
            "       " + programName + " --backend-info [--backend NAME]\n"
            "\n"
@@ -275,6 +312,12 @@ std::string UsageText(const std::string& programName) {
            "                    or --stop\n"
            "  --ticks N         stop after N timer ticks (dry run default: 20)\n"
            "  --screen WxH      virtual screen size for --dry-run (default: 1024x768)\n"
+           "  --rounds N        LIMITS: end the run after N rounds of its events\n"
+           "                    (0: until stopped; default: the file's)\n"
+           "  --for SECONDS     LIMITS: end the run SECONDS after it starts, such as 90.5\n"
+           "                    (0: no limit; default: the file's)\n"
+           "  --seed N          LIMITS: the random source of the events' variation\n"
+           "                    (dry run default: 1, so its output stays the same)\n"
            "  --backend NAME    reach the desktop through x11 (XTest), wlroots (a virtual\n"
            "                    pointer on sway and its kin) or portal, not the one the\n"
            "                    session calls for (window and --play)\n"

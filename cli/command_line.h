@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -9,6 +10,14 @@
 #include "playback/mouse_input.h"
 
 namespace klikomat {
+
+// Run limits and the variation's seed given for a dry run or --play: each one
+// given stands for the file's own.
+struct RunOverrides {
+    std::optional<std::int32_t> rounds;      // --rounds N, 0: until stopped
+    std::optional<std::int64_t> durationMs;  // --for SECONDS, 0: no limit
+    std::optional<std::uint64_t> seed;       // --seed N
+};
 
 struct CommandLine {
     enum class Mode { Window, Dump, DryRun, Play, Help, Version, BackendInfo, Stop };
@@ -21,6 +30,7 @@ struct CommandLine {
     std::string backend;              // --backend x11|wlroots|portal; empty: chosen from the session
     std::string stopKey = kDefaultStopKeyName;  // --stop-key KEYSYM (window and --play)
     bool stopKeyGiven = false;
+    RunOverrides overrides;
 };
 
 // Thrown for an unknown option, a missing or malformed argument; what() is

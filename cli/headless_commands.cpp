@@ -4,6 +4,7 @@
 
 #include "model/configuration_file.h"
 #include "model/decimal_text.h"
+#include "model/extension_block.h"
 #include "platform/configuration_store.h"
 #include "platform/stop_requests.h"
 #include "playback/pointer_operations.h"
@@ -34,10 +35,16 @@ public:
     VirtualDesktop(EventProgram& program, ScreenSize screen, std::ostream& out)
         : m_program(program), m_screen(screen), m_out(out) {}
 
-    // Delivers ticks until count have been delivered or the run has stopped.
-    void DeliverTicks(RunScheduler& scheduler, long count) {
+    // Delivers ticks until count have been delivered or the run has stopped;
+    // a run with a duration stops at its end, as the Stop button would.
+    void DeliverTicks(RunScheduler& scheduler, long count, std::int64_t durationMs) {
         for (long delivered = 0; delivered < count && m_program.stopped == 0; ++delivered) {
             const std::uint64_t tickTime = m_armedAt + m_interval;
+            if (durationMs > 0 && tickTime >= static_cast<std::uint64_t>(durationMs)) {
+                m_now = static_cast<std::uint64_t>(durationMs);
+                scheduler.StopRun();
+                return;
+            }
             m_now = tickTime;
             m_rearmed = false;
             scheduler.OnTick();
@@ -101,12 +108,18 @@ private:
 bool LoadIntoResetProgram(const std::string& file, EventProgram& program, std::ostream& err) {
     program.ResetProgram();
     try {
-        LoadConfigurationFile(file, program);
+        const std::string problem = LoadConfigurationFile(file, program);
+        if (!problem.empty()) err << "Klikomat: " << problem << '\n';
     } catch (const ConfigurationFileError& error) {
         err << "Klikomat: cannot read " << file << ": " << error.reason() << '\n';
         return false;
     }
     return true;
+}
+
+void ApplyOverrides(const RunOverrides& overrides, EventProgram& program) {
+    if (overrides.rounds) program.extensions.rounds = *overrides.rounds;
+    if (overrides.durationMs) program.extensions.durationMs = *overrides.durationMs;
 }
 
 int RunDump(const std::string& file, std::ostream& out, std::ostream& err) {
@@ -117,19 +130,24 @@ int RunDump(const std::string& file, std::ostream& out, std::ostream& err) {
             << program.eventWait[n] << ' ' << program.eventAction[n] << '\n';
     }
     out << "alwaysOnTop " << program.alwaysOnTop << '\n';
+    // The settings beyond the events, as the file's block holds them.
+    const std::string block = FormatExtensionBlock(program, "\n");
+    if (!block.empty()) out << block.substr(block.find('\n') + 1);
     return kExitOk;
 }
 
-int RunDryRun(const std::string& file, long ticks, ScreenSize screen, std::ostream& out, std::ostream& err) {
+int RunDryRun(const std::string& file, long ticks, ScreenSize screen, std::ostream& out, std::ostream& err,
+              const RunOverrides& overrides) {
     EventProgram& program = TheEventProgram();
     if (!LoadIntoResetProgram(file, program, err)) return kExitFailure;
+    ApplyOverrides(overrides, program);
     program.screenWidth = screen.width;
     program.screenHeight = screen.height;
 
     VirtualDesktop desktop(program, screen, out);
-    RunScheduler scheduler(program, desktop, desktop);
+    RunScheduler scheduler(program, desktop, desktop, overrides.seed.value_or(kDryRunSeed));
     if (!scheduler.StartRun()) return kExitFailure;
-    desktop.DeliverTicks(scheduler, ticks);
+    desktop.DeliverTicks(scheduler, ticks, program.extensions.durationMs);
     return kExitOk;
 }
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -54,6 +56,7 @@ private:
 int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, const SessionFacts* known) {
     EventProgram& program = TheEventProgram();
     if (!LoadIntoResetProgram(line.file, program, err)) return kExitFailure;
+    ApplyOverrides(line.overrides, program);
 
     const std::optional<DesktopBackend> backend = ChooseBackend(line, err, known);
     if (!backend) return kExitFailure;
@@ -80,8 +83,13 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, con
     MonotonicTimer timer(kIdleTickMs);
     PacedInput pacedInput(input, timer);
     TerminalRunView view(program, timer, out, err);
-    RunScheduler scheduler(program, view, pacedInput);
+    RunScheduler scheduler(program, view, pacedInput, line.overrides.seed.value_or(Variation::FreshSeed()));
     if (!scheduler.StartRun()) return kExitFailure;
+    // A run with a duration ends at its time even in the middle of a wait.
+    std::optional<MonotonicTimer::Clock::time_point> end;
+    if (program.extensions.durationMs > 0) {
+        end = MonotonicTimer::Clock::now() + std::chrono::milliseconds(program.extensions.durationMs);
+    }
 
     // The stop key ends the waits as a stop signal does, where the backend
     // has one.
@@ -93,7 +101,11 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, con
     }
 
     for (long delivered = 0; !line.ticks || delivered < *line.ticks; ++delivered) {
-        if (!signals.WaitUntil(timer.Due())) break;
+        if (!signals.WaitUntil(end ? std::min(timer.Due(), *end) : timer.Due())) break;
+        if (end && MonotonicTimer::Clock::now() >= *end) {
+            scheduler.StopRun();
+            break;
+        }
         timer.TakeTick();
         scheduler.OnTick();
         timer.EndTick();

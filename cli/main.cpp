@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
             std::cerr, [&line](std::ostream& out) { return klikomat::RunDump(line.file, out, std::cerr); });
     case CommandLine::Mode::DryRun:
         return klikomat::WithCheckedOutput(std::cerr, [&line](std::ostream& out) {
-            return klikomat::RunDryRun(line.file, line.ticks.value_or(20), line.screen, out, std::cerr);
+            return klikomat::RunDryRun(line.file, line.ticks.value_or(20), line.screen, out, std::cerr,
+                                       line.overrides);
         });
     case CommandLine::Mode::Play:
     case CommandLine::Mode::BackendInfo:

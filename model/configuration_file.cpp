@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model/decimal_text.h"
+#include "model/extension_block.h"
 
 namespace klikomat {
 
@@ -31,6 +32,22 @@ public:
         return byte;
     }
 
+    // Past the last value line a file may go on with text of any length;
+    // whatever lies beyond the read limit there is left unread, not refused.
+    void StopQuietlyAtTheLimit() { m_quietLimit = true; }
+
+    // The next line's text without its LF, at most maxLength bytes of it;
+    // false at the end of the input.
+    bool NextLine(std::string& line, std::size_t maxLength) {
+        line.clear();
+        int byte = Next();
+        if (byte == -1) return false;
+        for (; byte != -1 && byte != '\n'; byte = Next()) {
+            if (line.size() <= maxLength) line += static_cast<char>(byte);
+        }
+        return true;
+    }
+
     // Converts the next line as atoi does. CR LF pairs turning into LF would not
     // change the value (CR is white space before the digits and ends them after),
     // so lines simply end at LF. Past the end every line is empty and reads 0.
@@ -55,6 +72,11 @@ private:
         // A file of exactly the limit still loads: only a byte past it fails.
         m_total += m_length;
         if (m_total > kReadLimitBytes) {
+            if (m_quietLimit) {
+                m_ended = true;
+                m_length = m_position = 0;
+                return;
+            }
             throw ConfigurationFileError(
                 ConfigurationFileError::Kind::TooLong, m_path,
                 "too long for a program file (more than " + std::to_string(kReadLimitMegabytes) + " MB)");
@@ -68,6 +90,7 @@ private:
     std::size_t m_length = 0;
     std::size_t m_total = 0;
     bool m_ended = false;
+    bool m_quietLimit = false;
 };
 
 void AppendValue(std::string& text, std::int32_t value) {
@@ -113,10 +136,14 @@ std::string FormatConfiguration(const EventProgram& program) {
         AppendValue(text, program.eventX[n]);
         AppendValue(text, program.eventY[n]);
         AppendValue(text, program.eventEnabled[n]);
-        AppendValue(text, program.eventWait[n]);
+        // A millisecond wait is written rounded up for readers of these lines
+        // alone; the block after them holds the wait itself.
+        const std::int32_t waitMs = program.extensions.events[n].waitMs;
+        AppendValue(text, waitMs != 0 ? RoundedUpSeconds(waitMs) : program.eventWait[n]);
         AppendValue(text, program.eventAction[n]);
     }
     AppendValue(text, program.alwaysOnTop);
+    text += FormatExtensionBlock(program, kLineEnd);
     return text;
 }
 
@@ -128,7 +155,7 @@ void WriteConfiguration(const EventProgram& program, std::FILE* file, const std:
     }
 }
 
-void ReadConfiguration(std::FILE* file, EventProgram& program, const std::string& path) {
+std::string ReadConfiguration(std::FILE* file, EventProgram& program, const std::string& path) {
     TextModeSource source(file, path);
     for (int n = 1; n <= kMaxEvents; ++n) {
         program.eventX[n] = Low16(source.NextLineValue());
@@ -138,6 +165,17 @@ void ReadConfiguration(std::FILE* file, EventProgram& program, const std::string
         program.eventAction[n] = Low16(source.NextLineValue());
     }
     program.alwaysOnTop = Low16(source.NextLineValue());
+
+    program.extensions = ProgramExtensions{};
+    source.StopQuietlyAtTheLimit();
+    ExtensionBlockReader block(program);
+    std::string line;
+    for (long number = kConfigurationLines + 1; source.NextLine(line, kLongestExtensionLine); ++number) {
+        block.TakeLine(line, number);
+    }
+    const std::string problem = block.Problem();
+    if (problem.empty()) return {};
+    return path + ": " + problem + " could not be read; the setting keeps its default.";
 }
 
 }  // namespace klikomat

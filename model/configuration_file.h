@@ -18,6 +18,7 @@ constexpr int kConfigurationLines = kMaxEvents * 5 + 1;
 constexpr std::size_t kReadLimitMegabytes = 4;
 constexpr std::size_t kReadLimitBytes = kReadLimitMegabytes << 20;
 
+
 // A failure of the configuration file layer, told to the user as message(); the
 // layer itself never prints.
 class ConfigurationFileError : public std::runtime_error {
@@ -49,7 +50,8 @@ private:
     int m_errorNumber;
 };
 
-// The exact bytes of a saved program: each value in decimal followed by CR CR LF.
+// The exact bytes of a saved program: each value in decimal followed by CR CR
+// LF, then the extension block when the program has settings beyond them.
 std::string FormatConfiguration(const EventProgram& program);
 
 // Writes the saved form to an open stream. Throws ConfigurationFileError
@@ -58,9 +60,12 @@ void WriteConfiguration(const EventProgram& program, std::FILE* file, const std:
 
 // Reads exactly 496 values from an open stream into program, unvalidated. Lines
 // end at LF; a 0x1A byte ends the input; past the end every value reads as 0.
-// Throws ConfigurationFileError, ReadFailed on an input error or TooLong past
-// kReadLimitBytes, in which case program may hold a mix of old and new values:
-// callers read into a scratch copy.
-void ReadConfiguration(std::FILE* file, EventProgram& program, const std::string& path);
+// Then the settings of an extension block after them, if there is one (all
+// at their defaults otherwise). Throws ConfigurationFileError, ReadFailed on
+// an input error or TooLong past kReadLimitBytes before the last value line,
+// in which case program may hold a mix of old and new values: callers read
+// into a scratch copy. Returns the sentence that names the block's first
+// unreadable line, or an empty string.
+std::string ReadConfiguration(std::FILE* file, EventProgram& program, const std::string& path);
 
 }  // namespace klikomat

@@ -29,6 +29,7 @@ void EventProgram::ResetProgram() {
         eventX[n] = 0;
         eventY[n] = 0;
     }
+    extensions = ProgramExtensions{};
     stopped = 1;
     currentEvent = 1;
     capturing = 0;
@@ -49,7 +50,20 @@ void EventProgram::SetEventY(std::int32_t value) {
 }
 
 void EventProgram::SetEventWait(std::int32_t value) {
-    if (IsEventNumber(currentEvent)) eventWait[currentEvent] = value;
+    if (!IsEventNumber(currentEvent)) return;
+    eventWait[currentEvent] = value;
+    extensions.events[currentEvent].waitMs = 0;
+}
+
+void EventProgram::SetEventWaitMs(std::int32_t milliseconds) {
+    SetWaitMs(currentEvent, milliseconds);
+}
+
+void EventProgram::SetWaitMs(int n, std::int32_t milliseconds) {
+    if (!IsEventNumber(n)) return;
+    const bool wholeSeconds = milliseconds % 1000 == 0;
+    eventWait[n] = wholeSeconds ? milliseconds / 1000 : RoundedUpSeconds(milliseconds);
+    extensions.events[n].waitMs = wholeSeconds ? 0 : milliseconds;
 }
 
 void EventProgram::SetEventAction(std::int32_t code) {
@@ -69,6 +83,7 @@ void EventProgram::RecordCapturedPosition() {
     eventY[n] = Low16(cursorY);
     eventAction[n] = static_cast<std::int16_t>(MouseAction::LeftClick);
     eventWait[n] = kTaughtWaitSeconds;
+    extensions.events[n].waitMs = 0;
 }
 
 void EventProgram::CapEventWait(int n) {

@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <string_view>
 
-namespace klikomat {
+#include "model/event_numbers.h"
+#include "model/program_extensions.h"
 
-constexpr int kMaxEvents = 99;
+namespace klikomat {
 constexpr std::int32_t kMaxWaitSeconds = 86400;
 constexpr std::int32_t kDefaultWaitSeconds = 1;
 constexpr std::int32_t kTaughtWaitSeconds = 10;
@@ -49,21 +50,34 @@ struct EventProgram {
     std::int32_t cursorX = 0;
     std::int32_t cursorY = 0;
 
-    // Every event becomes a disabled move to 0, 0 with a one-second wait; the
-    // option, the run bookmarks, the cursor and the screen size are kept.
+    // Millisecond waits, holds, variation and run limits: what the program has
+    // beyond the table, all at their defaults unless a file or the user set them.
+    ProgramExtensions extensions;
+
+    // Every event becomes a disabled move to 0, 0 with a one-second wait and
+    // no extras, and the run limits go; the option, the run bookmarks, the
+    // cursor and the screen size are kept.
     void ResetProgram();
 
     void SelectEvent(int n);
     void SetEventX(std::int32_t value);
     void SetEventY(std::int32_t value);
+    // A wait in whole seconds; the event's millisecond wait goes.
     void SetEventWait(std::int32_t value);
+    // A wait in milliseconds (1 to kMaxWaitMs). Whole seconds are kept as
+    // whole seconds; otherwise the record's wait becomes the wait rounded up
+    // to whole seconds, what a reader of the record alone plays.
+    void SetEventWaitMs(std::int32_t milliseconds);
+    // The same for event n.
+    void SetWaitMs(int n, std::int32_t milliseconds);
     void SetEventAction(std::int32_t code);
     // 0 when the flag was exactly 1, otherwise 1 (a flag of 2 from a file becomes 1).
     void ToggleEventEnabled();
     // The teaching click: the current event takes the cursor position of the last
     // tick, is enabled, and becomes a left click with a ten-second wait.
     void RecordCapturedPosition();
-    // Caps the stored wait of event n as showing it in the editor does.
+    // Caps the stored wait of event n as showing it in the editor does (a
+    // millisecond wait is never above the cap).
     void CapEventWait(int n);
 
     // Lowest event number with a non-zero flag, or 100 when there is none.

@@ -22,6 +22,8 @@ void SaveConfigurationFile(const EventProgram& program, const std::string& path)
 
 // Loads all or nothing: program changes only when every read succeeded. Only a
 // regular file is read, and it is opened without waiting for anything.
-void LoadConfigurationFile(const std::string& path, EventProgram& program);
+// Returns the sentence naming a setting of the extension block that could not
+// be read and kept its default, to be said once; empty when there was none.
+std::string LoadConfigurationFile(const std::string& path, EventProgram& program);
 
 }  // namespace klikomat

@@ -5,6 +5,7 @@
 #include "model/event_program.h"
 #include "playback/mouse_input.h"
 #include "playback/run_view.h"
+#include "playback/variation.h"
 
 namespace klikomat {
 
@@ -31,8 +32,19 @@ std::int32_t AbsoluteToPixel(std::int32_t absolute, std::int32_t extent);
 // W is the wait raised to kMinPlayedWaitSeconds.
 std::uint32_t IntervalAfterAction(std::int32_t waitSeconds, std::int32_t allowanceMs);
 
+// The interval after a burst for a wait in milliseconds: the wait less the
+// burst's allowance, 0 (the next event right after the burst) when the wait
+// is shorter than the burst.
+std::uint32_t IntervalAfterBurst(std::int32_t waitMs, std::int32_t allowanceMs);
+
+// What a burst with this hold takes from the wait: the hold after a click,
+// two holds and 60 ms after a double click (10 and 80 at the default hold),
+// nothing after a move.
+std::int32_t BurstAllowanceMs(MouseAction action, std::int32_t holdMs);
+
 // Performs event n's burst and re-arms the timer; an action code outside 0 to 4
-// does nothing at all.
-void PerformAction(const EventProgram& program, int n, MouseInput& input, RunView& view);
+// does nothing at all. An event whose extras are all at their defaults plays
+// exactly as its record says; variation draws the jitter of the others.
+void PerformAction(const EventProgram& program, int n, MouseInput& input, RunView& view, Variation& variation);
 
 }  // namespace klikomat

@@ -18,6 +18,7 @@ bool RunScheduler::StartRun() {
     m_program.firstEvent = static_cast<std::int16_t>(first);
     m_program.nextEvent = static_cast<std::int16_t>(first);
     m_program.stopped = 0;
+    m_roundsDone = 0;
     m_view.SetEditingEnabled(false);
     return true;
 }
@@ -45,13 +46,21 @@ void RunScheduler::RunNextEvent(int n) {
         if (!isEventNumber(n)) n = isEventNumber(m_program.firstEvent) ? m_program.firstEvent : 1;
         bool executed = false;
         if (m_program.eventEnabled[n] == 1) {
+            // The rounds are done: the run ends where the next would begin,
+            // after the last event's wait, as if Stop had been pressed.
+            const std::int32_t rounds = m_program.extensions.rounds;
+            if (rounds > 0 && m_roundsDone >= rounds) {
+                StopRun();
+                return;
+            }
             m_view.ShowStatus(kExecutingStatusPrefix + FormatDecimal(n));
             m_view.ShowEvent(n);
             // Showing an event caps its wait, whichever view showed it.
             m_program.CapEventWait(n);
-            PerformAction(m_program, n, m_input, m_view);
+            PerformAction(m_program, n, m_input, m_view, m_variation);
             executed = true;
         }
+        if (n == kMaxEvents) ++m_roundsDone;
         n = (n == kMaxEvents) ? m_program.firstEvent : n + 1;
         m_program.nextEvent = static_cast<std::int16_t>(n);
         if (++examined > kMaxSlotsPerTick) {

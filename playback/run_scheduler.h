@@ -3,6 +3,7 @@
 #include "model/event_program.h"
 #include "playback/mouse_input.h"
 #include "playback/run_view.h"
+#include "playback/variation.h"
 
 namespace klikomat {
 
@@ -21,11 +22,14 @@ inline constexpr char kExecutingStatusPrefix[] = "Executing event: ";
 // lives in the program's stopped, firstEvent and nextEvent fields.
 class RunScheduler {
 public:
-    RunScheduler(EventProgram& program, RunView& view, MouseInput& input)
-        : m_program(program), m_view(view), m_input(input) {}
+    // seed: the random source of the events' variation.
+    RunScheduler(EventProgram& program, RunView& view, MouseInput& input,
+                 std::uint64_t seed = Variation::FreshSeed())
+        : m_program(program), m_view(view), m_input(input), m_variation(seed) {}
 
     // The Start button. Refuses (with a message, changing nothing) when no event
     // is enabled or an enabled event waits 0 seconds; returns whether it started.
+    // A run with a number of rounds counts them from here.
     bool StartRun();
     // The Stop button, and the give-up bound. Harmless when idle.
     void StopRun();
@@ -38,6 +42,9 @@ private:
     EventProgram& m_program;
     RunView& m_view;
     MouseInput& m_input;
+    Variation m_variation;
+    // Times the run has wrapped back to its first event since Start.
+    std::int64_t m_roundsDone = 0;
 };
 
 }  // namespace klikomat

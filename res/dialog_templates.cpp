@@ -15,7 +15,7 @@ constexpr ControlTemplate kMainControls[] = {
     {IDC_EVENT_X,       DigitsOnlyBox,  "",             45,  40, 25,  15, kTabStop},
     {-1,                GroupBox,       "Current Pos.", 0,   0,  50,  30, kNoStyle},
     {-1,                GroupBox,       "Co-ordinates", 40,  30, 60,  30, kNoStyle},
-    {IDC_EVENT_WAIT,    DigitsOnlyBox,  "",             184, 40, 40,  15, kTabStop},
+    {IDC_EVENT_WAIT,    SecondsBox,     "",             184, 40, 40,  15, kTabStop},
     {-1,                GroupBox,       "Do Action",    105, 30, 70,  30, kNoStyle},
     {-1,                GroupBox,       "Wait (secs)",  180, 30, 50,  30, kNoStyle},
     {IDC_EVENT_ACTION,  DropDownList,   "",             109, 41, 60,  55, kTabStop},

@@ -10,6 +10,7 @@ enum class ControlKind {
     EditBox,         // read-only display box
     MultiLineBox,    // read-only, several lines
     DigitsOnlyBox,   // accepts typed digits only
+    SecondsBox,      // accepts typed digits and a decimal point
     DropDownList,
     CheckBox,
     UpDown,          // takes the control before it as its buddy

@@ -19,6 +19,7 @@
 #include "platform/window_menu.h"
 #include "platform/window_raise.h"
 #include "res/dialog_templates.h"
+#include "model/seconds_text.h"
 #include "res/menu_template.h"
 #include "res/resource_ids.h"
 #include "ui/app_icon.h"
@@ -63,6 +64,8 @@ CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input, const W
           if (m_program.stopped == 0 && m_stopKey && m_stopKey->IsKeySymbol(symbol)) OnStop();
       }) {
     SetMenuBar(CreateMenuBar(MainMenuTemplate(), kCheckCommands));
+    m_runEnd.SetOwner(this, wxWindow::NewControlId());
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnRunTimeUp(); }, m_runEnd.GetId());
     m_panel = new wxPanel(this, wxID_ANY);
     CreateControls(m_panel, MainDialogTemplate(), m_hIcon);
     m_spin = static_cast<UpDownControl*>(m_panel->FindWindow(IDC_EVENT_SPIN));
@@ -182,7 +185,9 @@ void CAutomationDlg::OnEventNumberChange() {
     const int n = m_program.currentEvent;
     WriteTextRaisingChange(Box(IDC_EVENT_X), FormatDecimal(m_program.eventX[n]));
     WriteTextRaisingChange(Box(IDC_EVENT_Y), FormatDecimal(m_program.eventY[n]));
-    WriteTextRaisingChange(Box(IDC_EVENT_WAIT), FormatDecimal(m_program.eventWait[n]));
+    const std::int32_t waitMs = m_program.extensions.events[n].waitMs;
+    WriteTextRaisingChange(Box(IDC_EVENT_WAIT),
+                           waitMs != 0 ? FormatSeconds(waitMs) : FormatDecimal(m_program.eventWait[n]));
 
     ShowEnabledFlag();
     const int action = m_program.eventAction[n];
@@ -209,7 +214,13 @@ void CAutomationDlg::OnEventYChange() {
 void CAutomationDlg::OnEventWaitChange() {
     wxTextCtrl* box = Box(IDC_EVENT_WAIT);
     if (ParseDecimal(TextOf(box)) > kMaxWaitSeconds) WriteTextRaisingChange(box, FormatDecimal(kMaxWaitSeconds));
-    m_program.SetEventWait(ParseDecimal(TextOf(box)));
+    // Whole seconds as ever; decimals make a wait in milliseconds.
+    const WaitBoxValue wait = ReadWaitBox(TextOf(box));
+    if (wait.milliseconds != 0) {
+        m_program.SetEventWaitMs(wait.milliseconds);
+    } else {
+        m_program.SetEventWait(wait.seconds);
+    }
 }
 
 void CAutomationDlg::OnActionSelChange() {
@@ -282,18 +293,29 @@ void CAutomationDlg::OnStart() {
 }
 
 void CAutomationDlg::BeginRun() {
-    m_scheduler.StartRun();
+    if (m_scheduler.StartRun() && m_program.extensions.durationMs > 0) {
+        // Start again while running: the time counts afresh.
+        m_runEnd.StartOnce(static_cast<int>(m_program.extensions.durationMs));
+    }
     m_ticks.Wake();
     FollowRunWithStopKey();
 }
 
 void CAutomationDlg::OnStop() {
+    m_runEnd.Stop();
     m_scheduler.StopRun();
     FollowRunWithStopKey();
 }
 
+void CAutomationDlg::OnRunTimeUp() {
+    if (m_program.stopped == 0) OnStop();
+}
+
 void CAutomationDlg::OnTimer() {
     m_scheduler.OnTick();
+    // A run that ended itself (its rounds done, or nothing left to play)
+    // needs no end of its time.
+    if (m_program.stopped != 0) m_runEnd.Stop();
     if (m_raiseAfterTick) {
         m_raiseAfterTick = false;
         RaiseWithoutActivating(this);
@@ -409,7 +431,9 @@ void CAutomationDlg::ArmTimer(std::uint32_t milliseconds) {
 
 bool CAutomationDlg::LoadProgram(const std::string& path) {
     try {
-        LoadConfigurationFile(path, m_program);
+        const std::string problem = LoadConfigurationFile(path, m_program);
+        // The program is loaded; one setting beyond its events kept its default.
+        if (!problem.empty()) ShowMessageBox(this, problem, MessageIcon::Exclamation);
         return true;
     } catch (const ConfigurationFileError& error) {
         ShowMessageBox(this, error.message(), MessageIcon::Stop);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <memory>
 
@@ -61,6 +62,7 @@ private:
     void BeginRun();
     void OnStop();
     void OnTimer();
+    void OnRunTimeUp();
     void OnAboutButton();
     void OnCharHook(wxKeyEvent& event);
     void FollowRunWithStopKey();
@@ -84,6 +86,8 @@ private:
     EventProgram& m_program;
     MouseInput& m_input;
     WindowTicks m_ticks;
+    // Ends a run that has a duration, at its time.
+    wxTimer m_runEnd;
     RunScheduler m_scheduler;
     wxIcon m_hIcon;
     wxPanel* m_panel = nullptr;

@@ -216,7 +216,7 @@ void SaveConfigurationFile(const EventProgram& program, const std::string& path)
     WriteInPlace(std::move(file), text, path);
 }
 
-void LoadConfigurationFile(const std::string& path, EventProgram& program) {
+std::string LoadConfigurationFile(const std::string& path, EventProgram& program) {
     // Looked at before it is opened, as opening a device can act on it.
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) FailNotRegular(path, status.st_mode);
@@ -230,8 +230,9 @@ void LoadConfigurationFile(const std::string& path, EventProgram& program) {
     if (!file) Fail(Kind::CannotOpen, path, errno);
     fd.release();
     EventProgram scratch = program;
-    ReadConfiguration(file.get(), scratch, path);
-    program = scratch;
+    std::string problem = ReadConfiguration(file.get(), scratch, path);
+    program = std::move(scratch);
+    return problem;
 }
 
 }  // namespace klikomat

@@ -257,7 +257,7 @@ void SaveConfigurationFile(const EventProgram& program, const std::string& path)
     WriteInPlace(std::move(file), text, path);
 }
 
-void LoadConfigurationFile(const std::string& path, EventProgram& program) {
+std::string LoadConfigurationFile(const std::string& path, EventProgram& program) {
     const std::wstring name = WideName(path);
     // Looked at before it is opened, as opening a device can act on it.
     if (IsDeviceName(name)) FailNotRegular(path);
@@ -285,8 +285,9 @@ void LoadConfigurationFile(const std::string& path, EventProgram& program) {
         Fail(Kind::CannotOpen, path, ERROR_TOO_MANY_OPEN_FILES);
     }
     EventProgram scratch = program;
-    ReadConfiguration(file.get(), scratch, path);
-    program = scratch;
+    std::string problem = ReadConfiguration(file.get(), scratch, path);
+    program = std::move(scratch);
+    return problem;
 }
 
 }  // namespace klikomat

@@ -131,13 +131,14 @@ TEST(PortalInput, ClicksLandOnTheTaughtPixelOnceTheUserAllows) {
     program.screenWidth = MutterDesktop::kWidth;
     program.screenHeight = MutterDesktop::kHeight;
     testing::RecordingDesktop view;
+    Variation variation(1);
     for (std::size_t i = 0; i < std::size(events); ++i) {
         const int n = static_cast<int>(i) + 1;
         program.eventX[n] = static_cast<std::int16_t>(events[i].x);
         program.eventY[n] = static_cast<std::int16_t>(events[i].y);
         program.eventAction[n] = static_cast<std::int16_t>(events[i].action);
         program.eventWait[n] = 1;
-        PerformAction(program, n, *portal.input, view);
+        PerformAction(program, n, *portal.input, view, variation);
     }
     ASSERT_TRUE(recorder->Wait(10s).has_value()) << "seen:\n" << recorder->out;
     EXPECT_EQ(Describe(ButtonsIn(recorder->out)), Describe(expected));

@@ -38,7 +38,8 @@ TEST_P(StopDuringBurst, ReleasesThePressAndPressesNothingMore) {
     StopSignals signals;
     StoppableInput input(desktop, signals);
     raise(SIGINT);  // pending until the burst's first pause lets it in
-    PerformAction(program, 4, input, view);
+    Variation variation(1);
+    PerformAction(program, 4, input, view, variation);
     EXPECT_TRUE(input.Stopping());
     input.ReleaseHeldButtons();
     EXPECT_EQ(desktop.Take(), c.desktop);

@@ -22,9 +22,10 @@ EventProgram OneEvent(std::int16_t x, std::int16_t y, std::int32_t wait, std::in
     return program;
 }
 
-Calls Performed(const EventProgram& program) {
+Calls Performed(const EventProgram& program, std::uint64_t seed = 1) {
     testing::RecordingDesktop desktop;
-    PerformAction(program, 5, desktop, desktop);
+    Variation variation(seed);
+    PerformAction(program, 5, desktop, desktop, variation);
     return desktop.calls;
 }
 

@@ -44,6 +44,11 @@ wxWindow* CreateControl(wxWindow* parent, const ControlTemplate& control, const 
         AcceptTypedDigitsOnly(box);
         return box;
     }
+    case ControlKind::SecondsBox: {
+        auto* box = new wxTextCtrl(parent, id, text, at, size);
+        AcceptTypedSeconds(box);
+        return box;
+    }
     case ControlKind::DropDownList: {
         // The template's height includes the dropped list; the closed list
         // takes the height of an edit box.

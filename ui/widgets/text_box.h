@@ -13,4 +13,7 @@ void WriteTextRaisingChange(wxTextCtrl* box, const wxString& text);
 // pass as they are.
 void AcceptTypedDigitsOnly(wxTextCtrl* box);
 
+// The same, and a decimal point as well: for a box of seconds with decimals.
+void AcceptTypedSeconds(wxTextCtrl* box);
+
 }  // namespace klikomat
