@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 #include "tests/support/program_file.h"
@@ -24,10 +25,34 @@ struct Result {
     std::string err;
 };
 
-Result DryRun(const std::string& file, long ticks, ScreenSize screen = {1024, 768}) {
+Result DryRun(const std::string& file, long ticks, ScreenSize screen = {1024, 768}, const RunOverrides& overrides = {}) {
     std::ostringstream out, err;
-    const int status = RunDryRun(file, ticks, screen, out, err);
+    const int status = RunDryRun(file, ticks, screen, out, err, overrides);
     return {status, out.str(), err.str()};
+}
+
+// A program file with the given events and, after them, an extension block
+// of these settings.
+std::string ExtendedProgramFile(const TempDir& dir, const std::vector<testing::ProgramEvent>& events,
+                                std::initializer_list<const char*> settings) {
+    std::string bytes = testing::ProgramBytes(events) + "[Klikomat extensions 1]\r\r\n";
+    for (const char* setting : settings) bytes += std::string(setting) + "\r\r\n";
+    const std::string path = dir.File("extended.klk");
+    testing::WriteBytes(path, bytes);
+    return path;
+}
+
+// The trace's lines that start with one of the operations, in order.
+std::vector<std::string> Only(const std::string& trace, std::initializer_list<std::string> operations) {
+    std::vector<std::string> kept;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string operation = line.substr(line.find(' ') + 1);
+        for (const std::string& wanted : operations) {
+            if (operation.rfind(wanted, 0) == 0) kept.push_back(line);
+        }
+    }
+    return kept;
 }
 
 TEST(DryRun, PrintsTheTimedOperationsOfARun) {
@@ -97,6 +122,89 @@ TEST(Dump, PrintsEveryEventAndTheOption) {
     EXPECT_NE(text.find("\n2 0 0 0 1 4\n"), std::string::npos);
     EXPECT_NE(text.find("\n99 1 2 2 3 9\nalwaysOnTop 1\n"), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 100);
+}
+
+TEST(DryRun, AHoldAndAMillisecondWaitGiveTheirPausesAndPeriods) {
+    TempDir dir;
+    const Result result = DryRun(ExtendedProgramFile(dir, {{1, 512, 384, 1, 1, 0}, {2, 100, 100, 1, 1, 4}},
+                                                     {"event.1.wait_ms=250", "event.1.hold_ms=40", "event.2.wait_ms=5"}),
+                                 5);
+    EXPECT_EQ(result.status, 0) << result.err;
+    // Each event starts its wait after the last began: 250 ms, then 5 ms.
+    EXPECT_EQ(Only(result.out, {"status", "sleep", "timer"}),
+              (std::vector<std::string>{"30 status Executing event: 1", "30 sleep 40", "70 timer 210",
+                                        "280 status Executing event: 2", "280 timer 5",
+                                        "285 status Executing event: 1", "285 sleep 40", "325 timer 210",
+                                        "535 status Executing event: 2", "535 timer 5",
+                                        "540 status Executing event: 1", "540 sleep 40", "580 timer 210"}));
+}
+
+TEST(DryRun, JitterFollowsTheSeedAndStaysTheSameWithoutOne) {
+    TempDir dir;
+    const std::string file = ExtendedProgramFile(dir, {{1, 512, 384, 1, 1, 0}},
+                                                 {"event.1.jitter_px=40", "event.1.wait_jitter_ms=300"});
+    const Result first = DryRun(file, 6);
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(DryRun(file, 6).out, first.out);
+    EXPECT_EQ(DryRun(file, 6, {1024, 768}, RunOverrides{{}, {}, 1}).out, first.out);
+    EXPECT_NE(DryRun(file, 6, {1024, 768}, RunOverrides{{}, {}, 2}).out, first.out);
+    const std::vector<std::string> moves = Only(first.out, {"mouse_event 0x8001"});
+    ASSERT_EQ(moves.size(), 6u);
+    EXPECT_GT(std::set<std::string>(moves.begin(), moves.end()).size(), 1u) << first.out;
+    for (const std::string& timer : Only(first.out, {"timer"})) {
+        const long interval = std::stol(timer.substr(timer.rfind(' ') + 1));
+        EXPECT_GE(interval, 690) << timer;
+        EXPECT_LE(interval, 1290) << timer;
+    }
+}
+
+TEST(DryRun, RoundsAndADurationStopTheRunAsStopDoes) {
+    TempDir dir;
+    const std::string file = ExtendedProgramFile(dir, {{2, 0, 0, 1, 1, 4}, {5, 0, 0, 1, 2, 4}}, {"rounds=2"});
+    const std::vector<std::string> stopped = {"0 editing 0",
+                                              "30 status Executing event: 2",
+                                              "1030 status Executing event: 5",
+                                              "3030 status Executing event: 2",
+                                              "4030 status Executing event: 5",
+                                              "6030 status Event Execution Stopped",
+                                              "6030 editing 1"};
+    EXPECT_EQ(Only(DryRun(file, 20).out, {"status", "editing"}), stopped);
+
+    // The command line's limits stand for the file's.
+    EXPECT_EQ(Only(DryRun(file, 20, {1024, 768}, RunOverrides{1, {}, {}}).out, {"status", "editing"}),
+              (std::vector<std::string>{"0 editing 0", "30 status Executing event: 2", "1030 status Executing event: 5",
+                                        "3030 status Event Execution Stopped", "3030 editing 1"}));
+    // A duration ends the run in the middle of a wait.
+    EXPECT_EQ(Only(DryRun(file, 20, {1024, 768}, RunOverrides{0, 1500, {}}).out, {"status", "editing"}),
+              (std::vector<std::string>{"0 editing 0", "30 status Executing event: 2", "1030 status Executing event: 5",
+                                        "1500 status Event Execution Stopped", "1500 editing 1"}));
+    const std::string timed = ExtendedProgramFile(dir, {{1, 0, 0, 1, 1, 4}}, {"duration=2.5"});
+    EXPECT_EQ(Only(DryRun(timed, 20).out, {"status Event"}),
+              std::vector<std::string>{"2500 status Event Execution Stopped"});
+}
+
+TEST(DryRun, AnUnreadableSettingIsSaidOnceAndTheRunGoesOn) {
+    TempDir dir;
+    const std::string file =
+        ExtendedProgramFile(dir, {{1, 0, 0, 1, 1, 4}}, {"event.1.hold_ms=lots", "rounds=1", "rounds=x"});
+    const Result result = DryRun(file, 5);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "Klikomat: " + file +
+                              ": line 498 (\"event.1.hold_ms=lots\") and 1 more could not be read; the setting keeps its "
+                              "default.\n");
+    EXPECT_NE(result.out.find("status Event Execution Stopped"), std::string::npos);
+}
+
+TEST(Dump, PrintsTheSettingsBeyondTheEventsAfterThem) {
+    TempDir dir;
+    const std::string file = ExtendedProgramFile(dir, {{4, 1, 2, 1, 1, 0}},
+                                                 {"event.4.wait_ms=250", "future.key=1", "duration=90.5"});
+    std::ostringstream out, err;
+    EXPECT_EQ(RunDump(file, out, err), 0);
+    const std::string dump = out.str();
+    EXPECT_NE(dump.find("\n4 1 2 1 1 0\n"), std::string::npos);
+    EXPECT_EQ(dump.substr(dump.find("alwaysOnTop")),
+              "alwaysOnTop 0\nduration=90.5\nevent.4.wait_ms=250\nfuture.key=1\n");
 }
 
 }  // namespace

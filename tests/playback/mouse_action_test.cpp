@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 #include "tests/support/recording_desktop.h"
 
 namespace klikomat {
@@ -81,6 +84,99 @@ TEST(PerformAction, IntervalsFollowTheWaitAndAWaitBelowOneSecondPlaysAsOne) {
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls.back(), "timer " + std::to_string(c.interval)) << "wait " << c.wait << " action " << c.action;
     }
+}
+
+// An event with settings beyond its record: the hold is its pause, the wait
+// its milliseconds, and the allowance follows the hold (10 and 80 ms at the
+// default hold of 10, as an event without settings).
+TEST(PerformAction, AHoldAndAMillisecondWaitShapeTheBurstAndTheInterval) {
+    const struct {
+        std::int16_t action;
+        std::int32_t waitMs;  // 0: the record's whole seconds (1)
+        std::int32_t holdMs;
+        Calls calls;
+    } cases[] = {
+        {0, 250, 10, {"mouse_event 0x8001 32768 32768", "mouse_event 0x0002 32768 32768", "sleep 10",
+                      "mouse_event 0x0004 32768 32768", "timer 240"}},
+        {0, 0, 300, {"mouse_event 0x8001 32768 32768", "mouse_event 0x0002 32768 32768", "sleep 300",
+                     "mouse_event 0x0004 32768 32768", "timer 700"}},
+        // A hold of 0 has no pause at all.
+        {2, 1, 0, {"mouse_event 0x8001 32768 32768", "mouse_event 0x0008 32768 32768",
+                   "mouse_event 0x0010 32768 32768", "timer 1"}},
+        {1, 1500, 0, {"mouse_event 0x8001 32768 32768", "mouse_event 0x0002 32768 32768",
+                      "mouse_event 0x0004 32768 32768", "sleep 50", "mouse_event 0x0002 32768 32768",
+                      "mouse_event 0x0004 32768 32768", "timer 1440"}},
+        {3, 0, 100, {"mouse_event 0x8001 32768 32768", "mouse_event 0x0008 32768 32768", "sleep 100",
+                     "mouse_event 0x0010 32768 32768", "sleep 50", "mouse_event 0x0008 32768 32768", "sleep 100",
+                     "mouse_event 0x0010 32768 32768", "timer 740"}},
+        // A wait shorter than the burst: the next event right after it.
+        {0, 5, 20, {"mouse_event 0x8001 32768 32768", "mouse_event 0x0002 32768 32768", "sleep 20",
+                    "mouse_event 0x0004 32768 32768", "timer 0"}},
+        {4, 1, 500, {"mouse_event 0x8001 32767 32767", "timer 1"}},
+    };
+    for (const auto& c : cases) {
+        EventProgram program = OneEvent(512, 384, 1, c.action);
+        program.extensions.events[5].holdMs = c.holdMs;
+        if (c.waitMs != 0) program.SetWaitMs(5, c.waitMs);
+        EXPECT_EQ(Performed(program), c.calls) << "action " << c.action << " wait " << c.waitMs << " hold " << c.holdMs;
+    }
+}
+
+TEST(PerformAction, JitterLandsWithinItsRadiusOnTheScreenAndVariesFromPlayToPlay) {
+    const struct {
+        std::int16_t x, y;
+        std::int32_t radius;
+    } cases[] = {{512, 384, 20}, {0, 0, 30}, {1023, 767, 5}, {3, 760, 100}};
+    for (const auto& c : cases) {
+        EventProgram program = OneEvent(c.x, c.y, 1, 4);
+        program.extensions.events[5].jitterPixels = c.radius;
+        std::set<std::pair<int, int>> seen;
+        Variation variation(7);
+        for (int play = 0; play < 200; ++play) {
+            testing::RecordingDesktop desktop;
+            PerformAction(program, 5, desktop, desktop, variation);
+            // The move's absolute position, back to the pixel it stands for.
+            std::istringstream move(desktop.calls.front().substr(std::string("mouse_event 0x8001 ").size()));
+            std::int32_t ax = 0, ay = 0;
+            move >> ax >> ay;
+            const ScreenPoint pixel{AbsoluteToPixel(ax, 1024), AbsoluteToPixel(ay, 768)};
+            const long dx = pixel.x - c.x;
+            const long dy = pixel.y - c.y;
+            ASSERT_LE(dx * dx + dy * dy, static_cast<long>(c.radius) * c.radius) << pixel.x << "," << pixel.y;
+            ASSERT_GE(pixel.x, 0);
+            ASSERT_GE(pixel.y, 0);
+            ASSERT_LT(pixel.x, 1024);
+            ASSERT_LT(pixel.y, 768);
+            seen.insert({pixel.x, pixel.y});
+        }
+        EXPECT_GT(seen.size(), 10u) << "radius " << c.radius;
+    }
+}
+
+TEST(PerformAction, WaitJitterStaysWithinItsSpreadAndNeverBelowOneMillisecond) {
+    EventProgram program = OneEvent(1, 1, 1, 4);
+    program.SetWaitMs(5, 100);
+    program.extensions.events[5].waitJitterMs = 150;
+    std::set<std::string> seen;
+    Variation variation(3);
+    for (int play = 0; play < 500; ++play) {
+        testing::RecordingDesktop desktop;
+        PerformAction(program, 5, desktop, desktop, variation);
+        const std::uint32_t interval = std::stoul(desktop.calls.back().substr(6));
+        ASSERT_GE(interval, 1u);
+        ASSERT_LE(interval, 250u);
+        seen.insert(desktop.calls.back());
+    }
+    EXPECT_TRUE(seen.count("timer 1")) << "waits below 1 ms play as 1 ms";
+    EXPECT_GT(seen.size(), 50u);
+}
+
+TEST(PerformAction, TheSameSeedGivesTheSamePlays) {
+    EventProgram program = OneEvent(500, 300, 1, 0);
+    program.extensions.events[5].jitterPixels = 50;
+    program.extensions.events[5].waitJitterMs = 400;
+    EXPECT_EQ(Performed(program, 42), Performed(program, 42));
+    EXPECT_NE(Performed(program, 42), Performed(program, 43));
 }
 
 TEST(PerformAction, ScalesPositionsForClicksAndMoves) {

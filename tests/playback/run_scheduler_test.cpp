@@ -194,5 +194,41 @@ TEST_F(RunSchedulerTest, AWaitBelowOneSecondPlaysAsOneSecond) {
     }
 }
 
+// A round ends where the run wraps back to its first event; the run stops
+// where the next round would begin, after the last event's wait.
+TEST_F(RunSchedulerTest, ARunOfSomeRoundsStopsWhereTheNextWouldBegin) {
+    const struct {
+        std::vector<int> enabled;
+        std::int32_t rounds;
+        std::vector<int> executed;
+    } cases[] = {
+        {{3, 7}, 2, {3, 7, 3, 7}},
+        {{99}, 3, {99, 99, 99}},
+        {{1, 50, 99}, 1, {1, 50, 99}},
+        {{4}, 0, {4, 4, 4, 4, 4, 4, 4, 4}},  // until stopped
+    };
+    for (const auto& c : cases) {
+        program.ResetProgram();
+        for (int n : c.enabled) Enable(n);
+        program.extensions.rounds = c.rounds;
+        ASSERT_TRUE(scheduler.StartRun());
+        EXPECT_EQ(ExecutedOver(8), c.executed) << "rounds " << c.rounds;
+        EXPECT_EQ(program.stopped, c.rounds > 0 ? 1 : 0) << "rounds " << c.rounds;
+        scheduler.StopRun();
+    }
+}
+
+TEST_F(RunSchedulerTest, StartCountsTheRoundsAfresh) {
+    Enable(2);
+    Enable(5);
+    program.extensions.rounds = 1;
+    ASSERT_TRUE(scheduler.StartRun());
+    EXPECT_EQ(ExecutedOver(1), std::vector<int>{2});
+    ASSERT_TRUE(scheduler.StartRun());
+    EXPECT_EQ(ExecutedOver(3), (std::vector<int>{2, 5}));
+    EXPECT_EQ(program.stopped, 1);
+    EXPECT_EQ(desktop.calls, (Calls{"cursor 0, 0", "status Event Execution Stopped", "editing 1", "timer 30"}));
+}
+
 }  // namespace
 }  // namespace klikomat
