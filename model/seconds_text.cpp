@@ -16,7 +16,9 @@ std::string FormatSeconds(std::int64_t milliseconds) {
     const bool negative = milliseconds < 0;
     const std::uint64_t magnitude =
         negative ? 0 - static_cast<std::uint64_t>(milliseconds) : static_cast<std::uint64_t>(milliseconds);
-    std::string text = (negative ? "-" : "") + std::to_string(magnitude / 1000);
+    std::string text;
+    if (negative) text += '-';
+    text += std::to_string(magnitude / 1000);
     std::uint64_t fraction = magnitude % 1000;
     if (fraction == 0) return text;
     std::string decimals = std::to_string(fraction);

@@ -11,8 +11,12 @@ HWND HandleOf(wxWindow* window) {
     return static_cast<HWND>(window->GetHandle());
 }
 
+// Down by the messages handled so far, or by the mouse now: either way a
+// release is still to come. Wine's thread state can lag behind the press
+// being handled, the mouse's state behind a release still in the queue.
 bool PrimaryButtonDown() {
-    return GetKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) < 0;
+    const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    return GetKeyState(button) < 0 || GetAsyncKeyState(button) < 0;
 }
 
 // The window that keeps the capture until the release of the press that

@@ -73,7 +73,9 @@ TEST(ExtensionBlock, EachSettingLoadsAndSavesBackAsItCame) {
         EXPECT_TRUE(c.loaded(loaded.program)) << c.line;
         EXPECT_EQ(loaded.problem, "") << c.line;
         // The record's wait line holds the rounded-up wait once saved.
-        if (c.line.find("wait_ms") == std::string::npos) EXPECT_EQ(Saved(loaded.program), file) << c.line;
+        if (c.line.find("wait_ms") == std::string::npos) {
+            EXPECT_EQ(Saved(loaded.program), file) << c.line;
+        }
     }
 }
 

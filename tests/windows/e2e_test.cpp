@@ -331,8 +331,13 @@ TEST(WindowsEndToEnd, WindowTeachesAPositionSavesTheProgramAndRunsIt) {
     ClickControl(Control(window, IDC_SET_POSITION));
     // Set acts on the button's release, in Klikomat's own time.
     ASSERT_TRUE(WaitFor([&] { return HasPointerCapture(window); })) << "Set did not take the pointer";
-    ClickAt(150, 162);
+    // The button stays down until Klikomat has taken the press, as a hand's
+    // does on a machine that answers at once.
+    SendMouseAt(150, 162, 0);
+    std::this_thread::sleep_for(300ms);
+    SendMouseAt(150, 162, MOUSEEVENTF_LEFTDOWN);
     EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_EVENT_X)) == "150"; }));
+    SendMouseAt(150, 162, MOUSEEVENTF_LEFTUP);
     // The press's release ends the capture: only then has all of the click
     // gone where it goes.
     EXPECT_TRUE(WaitFor([&] { return !HasPointerCapture(window); })) << "the capture outlived the click";
