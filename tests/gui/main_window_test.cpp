@@ -136,6 +136,27 @@ TEST_F(MainWindowTest, AWaitAboveOneDayBecomes86400) {
     EXPECT_EQ(m_program.eventWait[1], 86400);
 }
 
+TEST_F(MainWindowTest, TheWaitBoxTakesSecondsWithDecimalsAsMilliseconds) {
+    const struct {
+        const char* typed;
+        const char* shown;        // once the event is shown again
+        std::int32_t seconds;     // the record's wait
+        std::int32_t milliseconds;  // 0: whole seconds
+    } cases[] = {
+        {"0.25", "0.25", 1, 250}, {"1.5", "1.5", 2, 1500}, {"0.001", "0.001", 1, 1},
+        {"2.000", "2", 2, 0},     {"3a.x7", "3.7", 4, 3700}, {"86400.5", "86400", 86400, 0},
+        {"0", "0", 0, 0},
+    };
+    for (const auto& c : cases) {
+        TypeInto(IDC_EVENT_WAIT, c.typed);
+        EXPECT_EQ(m_program.eventWait[1], c.seconds) << c.typed;
+        EXPECT_EQ(m_program.extensions.events[1].waitMs, c.milliseconds) << c.typed;
+        TypeInto(IDC_EVENT_NUMBER, "2");
+        TypeInto(IDC_EVENT_NUMBER, "1");
+        EXPECT_EQ(Text(IDC_EVENT_WAIT), c.shown) << c.typed;
+    }
+}
+
 TEST_F(MainWindowTest, DigitBoxesTakeTypedDigitsOnlyAndWrapToSixteenBits) {
     TypeInto(IDC_EVENT_X, "4a0-0 00");
     EXPECT_EQ(Text(IDC_EVENT_X), "40000");
