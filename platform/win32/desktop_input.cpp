@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <optional>
+
 #include "platform/desktop_input.h"
 
 namespace klikomat {
@@ -7,8 +9,8 @@ namespace klikomat {
 namespace {
 
 // The primary screen's pointer and buttons through SendInput, which takes the
-// mouse_event flags and values unchanged: an absolute move spans the primary
-// screen with 0 to 65535, button flags press or release where the pointer is.
+// mouse_event flags and values: an absolute move spans the primary screen with
+// 0 to 65535, button flags press or release where the burst moved.
 class Win32DesktopInput final : public DesktopInput {
 public:
     Win32DesktopInput() {
@@ -22,6 +24,16 @@ public:
 
     void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::int32_t data,
                      std::uintptr_t extraInfo) override {
+        // A button call of a burst carries the position the burst moved to, so
+        // the press lands there even where the system's pointer lags behind
+        // the move (Wine, on a busy machine). Where it does not lag, the
+        // pointer is already there and the move changes nothing.
+        if ((flags & kMouseMoveAbsolute) == kMouseMoveAbsolute) {
+            m_burstPosition = ScreenPoint{dx, dy};
+        } else if ((flags & kMouseMove) == 0 && m_burstPosition && m_burstPosition->x == dx &&
+                   m_burstPosition->y == dy) {
+            flags |= kMouseMoveAbsolute;
+        }
         INPUT input{};
         input.type = INPUT_MOUSE;
         input.mi.dx = dx;
@@ -46,6 +58,9 @@ public:
     // The desktop is the system's own, not a connection that can break.
     int ConnectionDescriptor() const override { return -1; }
     bool DisplayStillThere() override { return true; }
+
+private:
+    std::optional<ScreenPoint> m_burstPosition;  // of the last absolute move
 };
 
 }  // namespace

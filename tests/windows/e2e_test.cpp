@@ -237,12 +237,30 @@ void Activate(HWND window) {
     std::this_thread::sleep_for(200ms);
 }
 
+bool MenuOpen(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndMenuOwner != nullptr;
+}
+
+// Alt with key opens a menu of window. On a busy machine Wine now and then
+// drops keys sent just after the window came to the front: the keys again
+// until the menu is open, and a moment for it to take keys.
+void OpenMenuWithAlt(HWND window, WORD key) {
+    Activate(window);
+    for (auto limit = Clock::now() + kGenerousWait; !MenuOpen(window) && Clock::now() < limit;) {
+        SendKey(VK_MENU, true);
+        PressKey(key);
+        SendKey(VK_MENU, false);
+        WaitFor([&] { return MenuOpen(window); }, 5s);
+    }
+    ASSERT_TRUE(MenuOpen(window)) << "the menu did not open";
+    std::this_thread::sleep_for(300ms);
+}
+
 // File > Save Config from the keyboard, the full path typed into the dialog.
 void SaveThroughTheMenu(HWND window, DWORD processId, const std::string& path) {
-    Activate(window);
-    SendKey(VK_MENU, true);
-    PressKey('F');
-    SendKey(VK_MENU, false);
+    OpenMenuWithAlt(window, 'F');
     PressKey('S');
     HWND dialog = WaitForWindow(processId, L"Save As");
     ASSERT_NE(dialog, nullptr) << "no Save As dialog";
@@ -250,11 +268,22 @@ void SaveThroughTheMenu(HWND window, DWORD processId, const std::string& path) {
     ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == dialog && HasKeyboardFocus(dialog); }))
         << "the Save As dialog did not take the keyboard";
     std::this_thread::sleep_for(500ms);
-    PressKey(VK_END);
-    SendKey(VK_SHIFT, true);
-    PressKey(VK_HOME);
-    SendKey(VK_SHIFT, false);
-    TypeText(path);
+    // Typed again until the box holds the whole path: Wine drops a key now
+    // and then on a busy machine.
+    const auto nameBox = [&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) ? info.hwndFocus : nullptr;
+    };
+    for (auto limit = Clock::now() + kGenerousWait; TextOf(nameBox()) != path && Clock::now() < limit;) {
+        PressKey(VK_END);
+        SendKey(VK_SHIFT, true);
+        PressKey(VK_HOME);
+        SendKey(VK_SHIFT, false);
+        TypeText(path);
+        WaitFor([&] { return TextOf(nameBox()) == path; }, 5s);
+    }
+    ASSERT_EQ(TextOf(nameBox()), path) << "the file name box did not take the path";
     PressKey(VK_RETURN);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); })) << "the Save As dialog stayed open";
 }
@@ -407,22 +436,7 @@ TEST(WindowsEndToEnd, TheWindowMenuEndsWithTheAboutEntry) {
     // Alt+Space opens the window menu on its first entry; Up wraps round to
     // the last one, "&About Klikomat 1.0" (its letter is not unique: Wine has
     // an "&About Wine" entry of its own).
-    Activate(window);
-    const auto menuOpen = [&] {
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndMenuOwner != nullptr;
-    };
-    // On a busy machine Wine now and then drops keys sent just after the
-    // window came to the front: Alt+Space again until the menu is open.
-    for (auto limit = Clock::now() + kGenerousWait; !menuOpen() && Clock::now() < limit;) {
-        SendKey(VK_MENU, true);
-        PressKey(VK_SPACE);
-        SendKey(VK_MENU, false);
-        WaitFor(menuOpen, 5s);
-    }
-    ASSERT_TRUE(menuOpen()) << "the window menu did not open";
-    std::this_thread::sleep_for(300ms);
+    OpenMenuWithAlt(window, VK_SPACE);
     PressKey(VK_UP);
     PressKey(VK_RETURN);
     HWND about = WaitForWindow(klikomat.Id(), L"About Klikomat 1.0");
