@@ -7,6 +7,8 @@
 constexpr int IDD_ABOUT = 100;
 constexpr int IDD_MAIN = 102;
 constexpr int IDD_HELP = 131;
+constexpr int IDD_EVENT_TIMING = 132;
+constexpr int IDD_REPEAT = 133;
 
 // Strings, icon and menu bar.
 constexpr int IDS_ABOUT_ITEM = 101;
@@ -33,6 +35,16 @@ constexpr int IDC_ABOUT_BUTTON = 1063;
 constexpr int IDC_INFO_TEXT = 1001;
 constexpr int IDOK_BUTTON = 1;
 
+// Controls of the event timing and repeat boxes.
+constexpr int IDC_HOLD_MS = 1100;
+constexpr int IDC_JITTER_PIXELS = 1101;
+constexpr int IDC_WAIT_JITTER_MS = 1102;
+constexpr int IDC_REPEAT_UNTIL_STOPPED = 1110;
+constexpr int IDC_REPEAT_FOR_ROUNDS = 1111;
+constexpr int IDC_ROUNDS = 1112;
+constexpr int IDC_REPEAT_FOR_SECONDS = 1113;
+constexpr int IDC_SECONDS = 1114;
+
 // Menu commands.
 constexpr int ID_HELP_ABOUT = 32771;
 constexpr int ID_FILE_EXIT = 32772;
@@ -40,3 +52,5 @@ constexpr int ID_HELP_CONTENTS = 32773;
 constexpr int ID_FILE_LOAD_CONFIG = 32774;
 constexpr int ID_FILE_SAVE_CONFIG = 32775;
 constexpr int ID_OPTIONS_ALWAYS_ON_TOP = 32778;
+constexpr int ID_OPTIONS_EVENT_TIMING = 32779;
+constexpr int ID_OPTIONS_REPEAT = 32780;

@@ -23,7 +23,9 @@
 #include "res/menu_template.h"
 #include "res/resource_ids.h"
 #include "ui/app_icon.h"
+#include "ui/event_timing_dialog.h"
 #include "ui/info_boxes.h"
+#include "ui/repeat_dialog.h"
 #include "ui/widgets/dialog_layout.h"
 #include "ui/widgets/menu_bar.h"
 #include "ui/widgets/text_box.h"
@@ -41,6 +43,8 @@ constexpr int kCheckCommands[] = {ID_OPTIONS_ALWAYS_ON_TOP};
 constexpr int kEditingControls[] = {
     IDC_EVENT_NUMBER, IDC_CURRENT_POS, IDC_EVENT_X, IDC_EVENT_Y, IDC_EVENT_WAIT, IDC_EVENT_ACTION, IDC_SET_POSITION,
 };
+// The menu commands that edit the program, locked with those controls.
+constexpr int kEditingCommands[] = {ID_OPTIONS_EVENT_TIMING, ID_OPTIONS_REPEAT};
 
 std::string TextOf(const wxTextCtrl* box) {
     return box->GetValue().ToStdString();
@@ -166,6 +170,8 @@ void CAutomationDlg::BindMenuCommands() {
     onCommand(ID_FILE_LOAD_CONFIG, &CAutomationDlg::OnLoadConfig);
     onCommand(ID_FILE_SAVE_CONFIG, &CAutomationDlg::OnSaveConfig);
     onCommand(ID_FILE_EXIT, &CAutomationDlg::OnExit);
+    onCommand(ID_OPTIONS_EVENT_TIMING, &CAutomationDlg::OnEventTiming);
+    onCommand(ID_OPTIONS_REPEAT, &CAutomationDlg::OnRepeat);
     onCommand(ID_HELP_CONTENTS, &CAutomationDlg::OnHelpContents);
     onCommand(ID_HELP_ABOUT, &CAutomationDlg::OnAbout);
     Bind(wxEVT_MENU, &CAutomationDlg::OnAlwaysOnTop, this, WxIdOfCommand(ID_OPTIONS_ALWAYS_ON_TOP));
@@ -419,6 +425,7 @@ void CAutomationDlg::ShowEvent(int n) {
 
 void CAutomationDlg::SetEditingEnabled(bool enabled) {
     for (int id : kEditingControls) m_panel->FindWindow(id)->Enable(enabled);
+    for (int command : kEditingCommands) GetMenuBar()->Enable(WxIdOfCommand(command), enabled);
 }
 
 void CAutomationDlg::ShowMessage(const std::string& text) {
@@ -484,6 +491,21 @@ void CAutomationDlg::OnAlwaysOnTop(wxCommandEvent& event) {
     GetMenuBar()->Check(WxIdOfCommand(ID_OPTIONS_ALWAYS_ON_TOP), onTop);
     SetTopmost(this, onTop);
     m_program.alwaysOnTop = onTop ? 1 : 0;
+}
+
+void CAutomationDlg::OnEventTiming() {
+    const int n = m_program.currentEvent;
+    if (n < 1 || n > kMaxEvents) return;
+    EventTimingDialog dialog(this, n, m_program.extensions.events[n]);
+    if (dialog.ShowModal() == wxID_OK) m_program.extensions.events[n] = dialog.Extras();
+}
+
+void CAutomationDlg::OnRepeat() {
+    ProgramExtensions& extensions = m_program.extensions;
+    RepeatDialog dialog(this, extensions.rounds, extensions.durationMs);
+    if (dialog.ShowModal() != wxID_OK) return;
+    extensions.rounds = dialog.Rounds();
+    extensions.durationMs = dialog.DurationMs();
 }
 
 void CAutomationDlg::OnHelpContents() {

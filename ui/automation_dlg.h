@@ -72,6 +72,8 @@ private:
     void OnSaveConfig();
     void OnExit();
     void OnAlwaysOnTop(wxCommandEvent& event);
+    void OnEventTiming();
+    void OnRepeat();
     void OnHelpContents();
     void OnAbout();
 

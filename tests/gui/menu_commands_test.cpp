@@ -11,6 +11,7 @@
 #include <wx/filedlg.h>
 
 #include "model/configuration_file.h"
+#include "model/extension_block.h"
 #include "res/resource_ids.h"
 #include "tests/gui/gui_harness.h"
 #include "tests/support/program_file.h"
@@ -150,6 +151,32 @@ protected:
 
     bool AlwaysOnTopChecked() {
         return m_window->GetMenuBar()->IsChecked(WxIdOfCommand(ID_OPTIONS_ALWAYS_ON_TOP));
+    }
+
+    // Chooses an Options entry and answers the box it opens with xdotool
+    // commands ("type 50; key Return": type takes the rest of its line). Each
+    // answer goes to one showing of the box, which shows again after a
+    // refusal's message (closed with Enter). Returns the messages.
+    std::vector<SeenMessage> AnswerOptionsBox(char itemKey, const std::vector<std::string>& answers) {
+        MessageCatcher messages;
+        size_t given = 0;
+        ModalHandler box([&](wxDialog* shown) {
+            if (dynamic_cast<wxGenericMessageDialog*>(shown) || given == answers.size()) return;
+            // Back from a message, the keys go to the box once it is active again.
+            EXPECT_TRUE(PumpUntil([&] { return shown->IsActive(); })) << "the box did not get the keyboard";
+            // The toolkit ties the labels' letters to their boxes once idle: a
+            // user never types sooner, a test can.
+            wxTheApp->ProcessIdle();
+            std::string commands = answers[given++];
+            for (size_t end; (end = commands.find("; ")) != std::string::npos; commands.erase(0, end + 2)) {
+                Xdotool(commands.substr(0, end));
+            }
+            Xdotool(commands);
+        });
+        Menu('o', itemKey);
+        EXPECT_TRUE(PumpUntil([&] { return given == answers.size() && !ShownModalDialog(); }))
+            << "the box did not take " << answers.size() << " answers and close";
+        return messages.seen();
     }
 
     TempDir m_dir;
@@ -417,6 +444,102 @@ TEST_F(MainWindowTest, AWheelNotchScrollsAnInfoBoxByThreeWholeLines) {
     }
     box->Destroy();
     PumpUntil([&] { return wxTopLevelWindows.Find(box) == nullptr; });
+}
+
+TEST_F(MenuCommandsTest, EventTimingAndRepeatTypedFromTheKeyboardAreSavedInTheExtensionBlock) {
+    TypeInto(IDC_EVENT_NUMBER, "3");
+    // The box opens on the hold with its text selected; the labels' letters
+    // reach the other boxes.
+    AnswerOptionsBox('e', {"type 50; key alt+p; type 7; key alt+w; type 250; key Return"});
+    AnswerOptionsBox('r', {"key alt+r Tab; type 3; key Return"});
+    const std::string path = m_dir.File("timing.klk");
+    SaveThroughDialog(path);
+    EXPECT_EQ(ReadBytes(path), ProgramBytes({}) +
+                                   "[Klikomat extensions 1]\r\r\n"
+                                   "rounds=3\r\r\n"
+                                   "event.3.hold_ms=50\r\r\n"
+                                   "event.3.jitter_px=7\r\r\n"
+                                   "event.3.wait_jitter_ms=250\r\r\n");
+}
+
+TEST_F(MenuCommandsTest, RepeatTakesEachChoiceFromTheKeyboard) {
+    const struct {
+        std::string keys;
+        std::int32_t rounds;
+        std::int64_t durationMs;
+    } cases[] = {
+        {"key alt+r Tab; type 12; key Return", 12, 0},
+        // Typing in a box chooses its line.
+        {"key Tab Tab; type 90.5; key Return", 0, 90500},
+        {"key alt+s Tab ctrl+a; type 0.001; key Return", 0, 1},
+        {"key alt+u Return", 0, 0},
+        {"key alt+r Tab ctrl+a; type 2147483647; key Return", 2147483647, 0},
+    };
+    for (const auto& c : cases) {
+        AnswerOptionsBox('r', {c.keys});
+        EXPECT_EQ(m_program.extensions.rounds, c.rounds) << c.keys;
+        EXPECT_EQ(m_program.extensions.durationMs, c.durationMs) << c.keys;
+    }
+}
+
+TEST_F(MenuCommandsTest, AValueOutOfRangeIsRefusedAndItsBoxTypedOver) {
+    const struct {
+        char item;
+        std::vector<std::string> answers;  // the refused one, then one taken
+        std::string message;
+        std::function<bool(const EventProgram&)> taken;
+    } cases[] = {
+        {'e', {"type 10001; key Return", "type 10000; key Return"},
+         "The hold of event 1 must be a whole number of milliseconds from 0 to 10000, not \"10001\".",
+         [](const EventProgram& p) { return p.extensions.events[1].holdMs == 10000; }},
+        {'e', {"key alt+w BackSpace Return", "type 86400000; key Return"},
+         "The wait jitter of event 1 must be a whole number of milliseconds from 0 to 86400000.",
+         [](const EventProgram& p) { return p.extensions.events[1].waitJitterMs == 86400000; }},
+        {'r', {"key alt+r Tab; type 0; key Return", "type 4; key Return"},
+         "The number of rounds must be a whole number from 1 to 2147483647, not \"0\".",
+         [](const EventProgram& p) { return p.extensions.rounds == 4; }},
+        {'r', {"key alt+s Tab; type 604800.001; key Return", "type 604800; key Return"},
+         "The run's time must be from 0.001 to 604800 seconds, with at most three decimals, not \"604800.001\".",
+         [](const EventProgram& p) { return p.extensions.durationMs == 604800000 && p.extensions.rounds == 0; }},
+    };
+    for (const auto& c : cases) {
+        const std::vector<SeenMessage> messages = AnswerOptionsBox(c.item, c.answers);
+        ASSERT_EQ(messages.size(), 1u) << c.message;
+        EXPECT_EQ(messages[0].text, c.message);
+        EXPECT_TRUE(c.taken(m_program)) << c.message;
+    }
+}
+
+TEST_F(MenuCommandsTest, EscapeLeavesTimingAndRepeatAsTheyWere) {
+    m_program.extensions.events[1].holdMs = 30;
+    m_program.extensions.durationMs = 5000;
+    const std::string before = FormatExtensionBlock(m_program, "\n");
+    for (const auto& [item, keys] : std::vector<std::pair<char, std::string>>{
+             {'e', "type 999; key alt+p; type 5; key alt+w; type 6; key Escape"},
+             {'r', "key alt+r Tab; type 4; key Escape"},
+             {'r', "key alt+u Escape"},
+         }) {
+        AnswerOptionsBox(item, {keys});
+        EXPECT_EQ(FormatExtensionBlock(m_program, "\n"), before) << keys;
+    }
+}
+
+TEST_F(MenuCommandsTest, EventTimingAndRepeatAreLockedWhileARunGoesOn) {
+    m_program.eventEnabled[1] = 1;
+    m_program.eventWait[1] = 10;
+    m_program.eventAction[1] = static_cast<std::int16_t>(MouseAction::MoveOnly);
+    const auto entriesEnabled = [&](bool expected) {
+        for (const int command : {ID_OPTIONS_EVENT_TIMING, ID_OPTIONS_REPEAT}) {
+            EXPECT_EQ(m_window->GetMenuBar()->IsEnabled(WxIdOfCommand(command)), expected) << command;
+        }
+    };
+    entriesEnabled(true);
+    Click(Control(IDC_START));
+    ASSERT_TRUE(PumpUntil([&] { return m_program.stopped == 0; }));
+    entriesEnabled(false);
+    Click(Control(IDC_STOP));
+    ASSERT_EQ(m_program.stopped, 1);
+    entriesEnabled(true);
 }
 
 }  // namespace

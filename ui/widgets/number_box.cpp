@@ -1,0 +1,30 @@
+#include "ui/widgets/number_box.h"
+
+#include "platform/message_box.h"
+#include "ui/widgets/text_box.h"
+
+namespace klikomat {
+
+wxTextCtrl* CreateNumberBox(wxWindow* parent, int id, const wxString& value, const wxString& widest, bool decimals) {
+    auto* box = new wxTextCtrl(parent, id, value);
+    box->SetInitialSize(box->GetSizeFromTextSize(box->GetTextExtent(widest)));
+    if (decimals) {
+        AcceptTypedSeconds(box);
+    } else {
+        AcceptTypedDigitsOnly(box);
+    }
+    return box;
+}
+
+void RefuseBoxValue(wxWindow* owner, wxTextCtrl* box, const std::string& rule) {
+    const std::string text = BoxText(box);
+    ShowMessageBox(owner, rule + (text.empty() ? "." : ", not \"" + text + "\"."), MessageIcon::Exclamation);
+    box->SetFocus();
+    box->SelectAll();
+}
+
+std::string BoxText(const wxTextCtrl* box) {
+    return box->GetValue().utf8_string();
+}
+
+}  // namespace klikomat
