@@ -61,7 +61,9 @@ measure() {
 }
 
 measure_both() {
-  measure Klikomat "$1" "$klikomat" --play "$work/one_click.klk" --for "$seconds"
+  # A little longer than the minute counted: the run's first tick comes 30 ms
+  # after it starts.
+  measure Klikomat "$1" "$klikomat" --play "$work/one_click.klk" --for "$seconds.1"
   measure xdotool "$1" xdotool click --repeat "$clicks" --delay 1 1
 }
 
