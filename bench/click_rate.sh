@@ -2,7 +2,8 @@
 # Click rate on a private Xvfb: a program of one left click with a wait of
 # 1 ms and a hold of 0 (event.1.wait_ms=1, event.1.hold_ms=0), played by
 # Klikomat --play --for SECONDS, against xdotool click --repeat SECONDS*1000
-# --delay 1 in the same run; then both again while two busy loops keep both
+# --delay 1 in the same run, and the window playing the click at a wait of
+# 10 ms; then both again while two busy loops keep both
 # cores loaded. A full-screen window of the bench (bench/press_counter.cpp)
 # takes the server's time stamp of every press. Prints, per tool and
 # condition: the presses, those within SECONDS s of the first, the drift (first
@@ -49,12 +50,35 @@ export DISPLAY=:$(head -n 1 "$work/display")
   printf '0\r\r\n[Klikomat extensions 1]\r\r\nevent.1.wait_ms=1\r\r\nevent.1.hold_ms=0\r\r\n'
 } >"$work/one_click.klk"
 
-# measure NAME CONDITION COMMAND...: the presses COMMAND makes, as a row.
+# The window's run: the same click at 100 a second (wait 10 ms), for a little
+# longer than the minute counted (duration in the block), away from the
+# window, which opens in the middle of the screen.
+{
+  printf '900\r\r\n700\r\r\n1\r\r\n1\r\r\n0\r\r\n'
+  for _ in $(seq 2 99); do printf '0\r\r\n0\r\r\n0\r\r\n1\r\r\n4\r\r\n'; done
+  printf '0\r\r\n[Klikomat extensions 1]\r\r\nduration=%s.1\r\r\n' "$seconds"
+  printf 'event.1.wait_ms=10\r\r\nevent.1.hold_ms=0\r\r\n'
+} >"$work/window_click.klk"
+# Opens the window on the program, presses Start (it has the focus when the
+# window opens) and closes the window once the run's time is up.
+cat >"$work/window_run.sh" <<SCRIPT
+#!/usr/bin/env bash
+"$klikomat" "$work/window_click.klk" &
+window=\$(xdotool search --sync --name '^Klikomat ')
+xdotool windowfocus --sync "\$window" key space
+sleep $((seconds + 2))
+kill %1
+wait
+SCRIPT
+chmod +x "$work/window_run.sh"
+
+# measure NAME CONDITION [PERIOD] COMMAND...: the presses COMMAND makes, as a row.
 measure() {
-  local name=$1 condition=$2
+  local name=$1 condition=$2 period=1
   shift 2
+  if [[ $1 =~ ^[0-9]+$ ]]; then period=$1; shift; fi
   local figures
-  figures=$("$counter" 1 "$seconds" -- "$@" 2>/dev/null </dev/null) || true
+  figures=$("$counter" "$period" "$seconds" -- "$@" 2>/dev/null </dev/null) || true
   read -r presses within drift p99 worst cpu <<<"$figures"
   printf "%-9s %-10s %8s %12s %10s %9s %9s %8s\n" "$name" "$condition" "$presses" "$within" "$drift" "$p99" \
     "$worst" "$cpu"
@@ -65,12 +89,14 @@ measure_both() {
   # after it starts.
   measure Klikomat "$1" "$klikomat" --play "$work/one_click.klk" --for "$seconds.1"
   measure xdotool "$1" xdotool click --repeat "$clicks" --delay 1 1
+  measure "window" "$1" 10 "$work/window_run.sh"
 }
 
 echo "Conditions: Xvfb 1024x768 on $DISPLAY, $(nproc) CPUs ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')), Linux $(uname -r), $(date -u +%Y-%m-%d)"
 echo "Load average $(cut -d' ' -f1-3 /proc/loadavg) before the run."
 echo "Klikomat --play --for $seconds (one left click, wait 1 ms, hold 0) against"
-echo "xdotool click --repeat $clicks --delay 1 1; presses by the X server's time stamps (ms)."
+echo "xdotool click --repeat $clicks --delay 1 1, and the window's run of the same click at"
+echo "wait 10 ms (100 a second); presses by the X server's time stamps (ms)."
 printf "%-9s %-10s %8s %12s %10s %9s %9s %8s\n" tool "extra load" presses "within ${seconds} s" drift "p99 |p-1|" \
   "worst" "CPU ms"
 measure_both none
