@@ -436,10 +436,24 @@ TEST(WindowsEndToEnd, TheWindowMenuEndsWithTheAboutEntry) {
     // Alt+Space opens the window menu on its first entry; Up wraps round to
     // the last one, "&About Klikomat 1.0" (its letter is not unique: Wine has
     // an "&About Wine" entry of its own).
-    OpenMenuWithAlt(window, VK_SPACE);
-    PressKey(VK_UP);
-    PressKey(VK_RETURN);
-    HWND about = WaitForWindow(klikomat.Id(), L"About Klikomat 1.0");
+    // On a busy machine Wine drops a key now and then: a lost Up leaves the
+    // first entry (Restore, not available) to Enter, a lost Enter the menu
+    // open. Either way the menu is closed and the keys sent again.
+    WindowSearch search{klikomat.Id(), L"About Klikomat 1.0"};
+    const auto aboutShown = [&] {
+        EnumWindows(MatchTopWindow, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+    };
+    for (auto limit = Clock::now() + 2 * kGenerousWait; !aboutShown() && Clock::now() < limit;) {
+        if (MenuOpen(window)) PressKey(VK_ESCAPE);
+        WaitFor([&] { return !MenuOpen(window); }, 5s);
+        OpenMenuWithAlt(window, VK_SPACE);
+        PressKey(VK_UP);
+        PressKey(VK_RETURN);
+        // A box that is only slow to come must not meet a second round of keys.
+        WaitFor(aboutShown, 10s);
+    }
+    HWND about = search.found;
     ASSERT_NE(about, nullptr) << "the About box did not open";
     PressKey(VK_RETURN);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(about); }));
