@@ -87,7 +87,17 @@ TEST(PlayerOnPortal, RefusalEndsThePlayerWithTheMessage) {
     ChildProcess player(Klikomat({"--play", file}), desktop.Environment());
     ASSERT_TRUE(player.WaitForOutput(kWaiting, 20s)) << player.out << player.err;
     ASSERT_TRUE(recorder->WaitForOutput("deactivated\n", 10s)) << "the portal's question never showed";
-    desktop.RefuseConsent();
+    // Cancel again while the question stays: on a busy machine the first
+    // click can come before the dialog takes clicks. Gone, it gives the
+    // recorder back its activation.
+    const std::size_t asked = recorder->out.rfind("deactivated\n");
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        desktop.RefuseConsent();
+        if (recorder->WaitUntil([&] { return recorder->out.find("\nactivated\n", asked) != std::string::npos; },
+                                8s)) {
+            break;
+        }
+    }
 
     EXPECT_EQ(player.Wait(20s), 1);
     EXPECT_EQ(player.out, kWaiting);
