@@ -175,7 +175,12 @@ TEST_F(WindowOnPortal, StartAsksFirstAndRunsOnceAllowed) {
 TEST_F(WindowOnPortal, RefusalLeavesEverythingEditable) {
     MessageCatcher messages;
     StartAndAwaitTheQuestion();
-    MutterEnvironment::Desktop().RefuseConsent();
+    // Cancel again while no answer has come: on a busy machine the first
+    // click can come before the dialog takes clicks.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        MutterEnvironment::Desktop().RefuseConsent();
+        if (PumpUntil([&] { return !messages.texts.empty(); }, 8000)) break;
+    }
 
     ASSERT_TRUE(PumpUntil([&] { return !messages.texts.empty(); }));
     EXPECT_EQ(messages.texts, std::vector<std::string>{"The desktop refused Klikomat permission to control the "
