@@ -70,6 +70,8 @@ struct EventProgram {
     void SetEventWaitMs(std::int32_t milliseconds);
     // The same for event n.
     void SetWaitMs(int n, std::int32_t milliseconds);
+    // The action list's index: the record's code for its five actions, an
+    // extended action (and a move in the record) for the entries after them.
     void SetEventAction(std::int32_t code);
     // 0 when the flag was exactly 1, otherwise 1 (a flag of 2 from a file becomes 1).
     void ToggleEventEnabled();
