@@ -93,6 +93,12 @@ void EventProgram::RecordCapturedPosition() {
     extensions.events[n].action = ExtendedAction::FromRecord;
 }
 
+void EventProgram::RecordCapturedDragEnd(int n) {
+    if (!IsEventNumber(n)) return;
+    extensions.events[n].toX = Low16(cursorX);
+    extensions.events[n].toY = Low16(cursorY);
+}
+
 void EventProgram::CapEventWait(int n) {
     if (IsEventNumber(n)) eventWait[n] = CapWait(eventWait[n]);
 }

@@ -78,6 +78,9 @@ struct EventProgram {
     // The teaching click: the current event takes the cursor position of the last
     // tick, is enabled, and becomes a left click with a ten-second wait.
     void RecordCapturedPosition();
+    // Event n's drag ends at the cursor position of the last tick; nothing
+    // else of the event changes.
+    void RecordCapturedDragEnd(int n);
     // Caps the stored wait of event n as showing it in the editor does (a
     // millisecond wait is never above the cap).
     void CapEventWait(int n);

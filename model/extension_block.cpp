@@ -169,11 +169,9 @@ bool ExtensionBlockReader::TakeEventChoice(int n, std::string_view field, std::s
         extras.atPointer = value == "1";
         return true;
     }
-    const bool negative = !value.empty() && value.front() == '-';
-    const std::optional<std::int64_t> magnitude = ParseCount(negative ? value.substr(1) : value, negative ? 32768 : 32767);
-    if (!magnitude) return false;
-    const auto position = static_cast<std::int16_t>(negative ? -*magnitude : *magnitude);
-    (field == "to_x" ? extras.toX : extras.toY) = position;
+    const std::optional<std::int16_t> position = ParseCoordinate(value);
+    if (!position) return false;
+    (field == "to_x" ? extras.toX : extras.toY) = *position;
     return true;
 }
 
