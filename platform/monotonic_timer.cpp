@@ -7,12 +7,12 @@ namespace klikomat {
 void MonotonicTimer::Arm(std::uint32_t intervalMs, Clock::time_point now) {
     m_interval = std::chrono::milliseconds(std::max<std::uint32_t>(intervalMs, 1));
     m_due = m_tickClock.value_or(now) + m_interval;
-    if (m_due <= now) m_due = now + m_interval;
+    if (now - m_due >= kCatchUpLimit) m_due = now + m_interval;
 }
 
 void MonotonicTimer::TakeTick(Clock::time_point now) {
     Clock::time_point tick = m_due;
-    if (now - tick >= m_interval) tick += (now - tick) / m_interval * m_interval;
+    if (now - tick >= m_interval && now - tick >= kCatchUpLimit) tick += (now - tick) / m_interval * m_interval;
     m_tickClock = tick;
     m_due = tick + m_interval;
 }

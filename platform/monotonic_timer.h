@@ -21,11 +21,18 @@ class MonotonicTimer {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // Ticks behind their time by less than this are still delivered at their
+    // own due times, one after another, so that waits of a few milliseconds
+    // keep their count; beyond it (a stall, a suspended machine) the missed
+    // ones are dropped. Waits of a second never fall a whole period behind
+    // by less than this.
+    static constexpr Clock::duration kCatchUpLimit = std::chrono::milliseconds(100);
+
     explicit MonotonicTimer(std::uint32_t intervalMs) { Arm(intervalMs); }
 
     // An interval of 0 is taken as 1 ms, so ticks never fall due in a rush. A
-    // period that would already have run out (the handler ran late by more
-    // than the whole interval) counts from now instead.
+    // period that ran out more than kCatchUpLimit ago (the handler ran that
+    // late) counts from now instead.
     void Arm(std::uint32_t intervalMs) { Arm(intervalMs, Clock::now()); }
     void Arm(std::uint32_t intervalMs, Clock::time_point now);
 
@@ -33,10 +40,10 @@ public:
     Clock::duration Interval() const { return m_interval; }
 
     // Takes the tick that has fallen due and starts its handler's clock at the
-    // tick's due time. The next one falls due an interval later; ticks missed
-    // meanwhile are dropped, not delivered one after another, and the tick
-    // taken stands for the last of them. Call it before running the handler,
-    // so that a re-arm there wins.
+    // tick's due time. The next one falls due an interval later. A tick more
+    // than kCatchUpLimit late stands for every tick missed meanwhile, which
+    // are dropped, not delivered one after another. Call it before running
+    // the handler, so that a re-arm there wins.
     void TakeTick() { TakeTick(Clock::now()); }
     void TakeTick(Clock::time_point now);
     // Inside a tick: the handler paused for this long.

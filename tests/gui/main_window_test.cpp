@@ -609,11 +609,32 @@ TEST_F(MainWindowTest, EscapeWhileTeachingGivesUpAndLetsGoOfThePointer) {
 }
 
 // Closed by the window manager while Set waits, the window lets go of the pointer.
+// Whether the window manager has made window its active one, as the root
+// window's property says: the one its keys (Alt+F4) act on.
+bool WindowManagerHasActive(wxWindow* window) {
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const ::Window id = GDK_WINDOW_XID(gtk_widget_get_window(static_cast<GtkWidget*>(window->GetHandle())));
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1,
+                       False, XA_WINDOW, &type, &format, &count, &after, &data);
+    bool active = false;
+    if (data != nullptr) {
+        active = count == 1 && *reinterpret_cast<const ::Window*>(data) == id;
+        XFree(data);
+    }
+    return active;
+}
+
 TEST_F(MainWindowTest, ClosingWhileTeachingLetsGoOfThePointer) {
     TargetWindow target;
-    // The window manager closes the window that has the focus.
+    // The window manager closes the window that has the focus, once it has
+    // taken the window as its active one.
     m_window->Raise();
-    ASSERT_TRUE(PumpUntil([&] { return m_window->IsActive(); }));
+    ASSERT_TRUE(PumpUntil([&] { return m_window->IsActive() && WindowManagerHasActive(m_window); }));
     Click(Control(IDC_SET_POSITION));
     ASSERT_EQ(m_program.capturing, 1);
     Key(WXK_F4, wxMOD_ALT);

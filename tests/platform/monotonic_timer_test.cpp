@@ -72,9 +72,18 @@ INSTANTIATE_TEST_SUITE_P(
         TimerCase{"ReArmOutsideATickCountsFromNow", 30,
                   {{Step::Tick, 1ms, 0, 60ms}, {Step::EndTick, 0ms, 0, 60ms}, {Step::Arm, 5ms, 30, 66ms},
                    {Step::Pause, 10ms, 0, 66ms}, {Step::Arm, 0ms, 30, 76ms}}},
-        // A handler that ran past the end of the new period starts it afresh.
-        TimerCase{"AHandlerLateByAWholePeriodCountsFromNow", 30,
-                  {{Step::Tick, 0ms, 0, 60ms}, {Step::Pause, 10ms, 0, 60ms}, {Step::Arm, 45ms, 20, 105ms}}},
+        // A handler that ran past the end of the new period keeps to the
+        // waits while it can catch up: the next tick is due at once.
+        TimerCase{"AHandlerLateByAWholePeriodKeepsTheTimes", 30,
+                  {{Step::Tick, 0ms, 0, 60ms}, {Step::Pause, 10ms, 0, 60ms}, {Step::Arm, 45ms, 20, 60ms}}},
+        // One beyond the catching up starts the period afresh.
+        TimerCase{"AHandlerLateByMoreThanTheCatchUpCountsFromNow", 30,
+                  {{Step::Tick, 0ms, 0, 60ms}, {Step::Pause, 10ms, 0, 60ms}, {Step::Arm, 145ms, 20, 205ms}}},
+        // Millisecond ticks a little late come one after another at their
+        // own times, so none is lost.
+        TimerCase{"TicksALittleLateCatchUp", 1,
+                  {{Step::Tick, 40ms, 0, 2ms}, {Step::Arm, 0ms, 1, 2ms}, {Step::EndTick, 0ms, 0, 2ms},
+                   {Step::Tick, 39ms, 0, 3ms}, {Step::Arm, 0ms, 1, 3ms}, {Step::EndTick, 0ms, 0, 3ms}}},
         // A tick late by several periods is delivered once, in the old phase,
         // and stands for the last of the ticks it replaces.
         TimerCase{"MissedTicksAreDropped", 100,

@@ -10,21 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/button_record.h"
+
 namespace klikomat::testing {
-
-// One button event as an X client received it.
-struct ButtonRecord {
-    bool press = false;
-    unsigned button = 0;
-    int x = 0;  // root-window position
-    int y = 0;
-    unsigned long serverTime = 0;                     // the server's millisecond stamp
-    std::chrono::steady_clock::time_point received;  // when this client read it
-
-    bool operator==(const ButtonRecord& other) const {
-        return press == other.press && button == other.button && x == other.x && y == other.y;
-    }
-};
 
 // A window covering the whole screen that records every button press and
 // release reaching it, as any application under the pointer would get them.

@@ -33,6 +33,14 @@ inline std::string ProgramBytes(const std::vector<ProgramEvent>& events, int alw
     return bytes + std::to_string(alwaysOnTop) + "\r\r\n";
 }
 
+// The extension block holding these settings ("event.1.hold_ms=0"), as a
+// file holds it after its 496 lines: ProgramBytes(...) + ExtensionBlock(...).
+inline std::string ExtensionBlock(const std::vector<std::string>& settings) {
+    std::string block = "[Klikomat extensions 1]\r\r\n";
+    for (const std::string& setting : settings) block += setting + "\r\r\n";
+    return block;
+}
+
 // Writes that program into dir and returns its path.
 inline std::string WriteProgramFile(const TempDir& dir, const std::vector<ProgramEvent>& events,
                                     int alwaysOnTop = 0) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -80,7 +82,21 @@ protected:
         }
     }
 
-    virtual bool Ready() const { return access((m_runtime + "/" + m_display + ".lock").c_str(), F_OK) == 0; }
+    // The lock file comes before the socket listens: a client connecting
+    // in between is refused, so the socket itself must take a connection.
+    virtual bool Ready() const {
+        if (access((m_runtime + "/" + m_display + ".lock").c_str(), F_OK) != 0) return false;
+        const std::string path = m_runtime + "/" + m_display;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) return false;
+        path.copy(address.sun_path, path.size());
+        const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (probe < 0) return false;
+        const bool accepted = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        close(probe);
+        return accepted;
+    }
 
     std::string Log() const {
         std::ifstream file(m_runtime + "/compositor.log");

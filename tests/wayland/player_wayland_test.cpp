@@ -2,13 +2,14 @@
 // compositors, the clicks seen by a native Wayland client of our own.
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/support/child_process.h"
 #include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wayland_click_recorder.h"
 #include "tests/support/wayland_compositor.h"
 
 namespace klikomat {
@@ -19,68 +20,9 @@ using testing::ChildProcess;
 using testing::HeadlessOutput;
 using testing::SwayServer;
 using testing::TempDir;
-using testing::WaylandCompositor;
 using testing::WestonServer;
+using Recorder = testing::WaylandClickRecorder;
 using Event = testing::ProgramEvent;
-
-// The recorder, started on the compositor and shown on every output.
-class Recorder {
-public:
-    explicit Recorder(const WaylandCompositor& compositor)
-        : m_process({WAYLAND_CLICK_RECORDER}, compositor.Environment()) {
-        if (!m_process.WaitForOutput("ready\n", 10s)) throw std::runtime_error("recorder: " + m_process.err);
-    }
-
-    // The button lines so far, without their times: "press 1 at 10,20".
-    std::string Buttons() { return Lines(true); }
-    // The last place the pointer was seen at, "x,y".
-    std::string LastMotion() {
-        std::string last;
-        std::istringstream lines(Lines(false));
-        for (std::string line; std::getline(lines, line);) last = line;
-        return last;
-    }
-    bool WaitForButtons(std::size_t count, std::chrono::milliseconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (Count() < count) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            m_process.WaitForOutput("\n\n", 20ms);  // reads what came meanwhile
-        }
-        return true;
-    }
-    // Takes in what the recorder printed in the next moment.
-    void Settle() { m_process.WaitForOutput("\n\n", 300ms); }
-
-private:
-    std::size_t Count() {
-        std::size_t count = 0;
-        std::istringstream lines(m_process.out);
-        for (std::string line; std::getline(lines, line);) count += line.rfind("motion", 0) != 0 && line != "ready";
-        return count;
-    }
-
-    std::string Lines(bool buttons) {
-        std::string text;
-        std::istringstream lines(m_process.out);
-        for (std::string line; std::getline(lines, line);) {
-            std::istringstream words(line);
-            std::string kind;
-            words >> kind;
-            if (buttons && (kind == "press" || kind == "release")) {
-                std::string button, x, y;
-                words >> button >> x >> y;
-                text += kind + " " + button + " at " + x + "," + y + "\n";
-            } else if (!buttons && kind == "motion") {
-                std::string x, y;
-                words >> x >> y;
-                text += x + "," + y + "\n";
-            }
-        }
-        return text;
-    }
-
-    ChildProcess m_process;
-};
 
 std::vector<std::string> Klikomat(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), KLIKOMAT_EXECUTABLE);
