@@ -67,14 +67,16 @@ TEST(StoppableInput, ReleasesWhatIsHeldAndPassesTheRestThrough) {
     StoppableInput input(desktop, signals);
     input.mouse_event(kMouseLeftDown, 1, 2, 0, 0);
     input.mouse_event(kMouseRightDown, 1, 2, 0, 0);
+    input.mouse_event(kMouseMiddleDown, 1, 2, 0, 0);
     input.Sleep(1);
     EXPECT_FALSE(input.Stopping());
     input.ReleaseHeldButtons();
     input.ReleaseHeldButtons();
     input.mouse_event(kMouseRightDown | kMouseRightUp, 3, 4, 0, 0);
     input.ReleaseHeldButtons();
-    EXPECT_EQ(desktop.Take(), (std::vector<std::string>{"mouse_event 0x0002 1 2", "mouse_event 0x0008 1 2",
-                                                         "mouse_event 0x0014 0 0", "mouse_event 0x0018 3 4"}));
+    EXPECT_EQ(desktop.Take(),
+              (std::vector<std::string>{"mouse_event 0x0002 1 2", "mouse_event 0x0008 1 2", "mouse_event 0x0020 1 2",
+                                        "mouse_event 0x0054 0 0", "mouse_event 0x0018 3 4"}));
 }
 
 }  // namespace
