@@ -106,7 +106,7 @@ void PerformExtendedBurst(const EventProgram& program, int n, MouseInput& input,
     const std::int32_t height = program.screenHeight;
 
     // Where it acts: the taught position, or the pointer's, varied around it.
-    const ScreenPoint origin = extras.atPointer ? input.GetCursorPos()
+    const ScreenPoint origin = extras.atPointer ? input.PointerNow()
                                                 : ScreenPoint{program.eventX[n], program.eventY[n]};
     const ScreenPoint varied = variation.InDisc(origin, extras.jitterPixels);
     const std::int16_t x = KeptOnScreen(varied.x, origin.x, width);

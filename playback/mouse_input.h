@@ -43,6 +43,9 @@ public:
     virtual void Sleep(std::uint32_t milliseconds) = 0;
     // Pointer position in screen pixels.
     virtual ScreenPoint GetCursorPos() = 0;
+    // Where the pointer is at this moment, for an event that acts there: asked
+    // of the desktop even where GetCursorPos answers from what was last known.
+    virtual ScreenPoint PointerNow() { return GetCursorPos(); }
     // Screen size in pixels.
     virtual ScreenSize GetScreenSize() = 0;
 };

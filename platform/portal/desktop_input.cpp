@@ -115,6 +115,9 @@ public:
     ScreenPoint GetCursorPos() override {
         return m_state->desktop.input ? m_state->desktop.input->GetCursorPos() : ScreenPoint{};
     }
+    ScreenPoint PointerNow() override {
+        return m_state->desktop.input ? m_state->desktop.input->PointerNow() : ScreenPoint{};
+    }
     ScreenSize GetScreenSize() override {
         return m_state->desktop.input ? m_state->desktop.input->GetScreenSize() : ScreenSize{};
     }

@@ -7,6 +7,7 @@
 
 #include "platform/desktop_input.h"
 #include "platform/pointer_sightings.h"
+#include "platform/wayland/pointer_sighting.h"
 #include "platform/wayland/wayland_globals.h"
 #include "playback/pointer_operations.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
@@ -78,6 +79,23 @@ public:
             if (const auto seen = m_sightings->Position()) return *seen;
         }
         return m_cursor;
+    }
+
+    // The pointer may have gone anywhere since it was last seen or put: found
+    // afresh, or where it was last known when it cannot be.
+    ScreenPoint PointerNow() override {
+        if (!m_wayland->DispatchWaiting()) return GetCursorPos();
+        if (const auto found = SightPointer(*m_wayland)) {
+            m_cursor = *found;
+            if (m_sightings) m_sightings->Saw(m_cursor);
+            // sway gives the pointer back to what lies under it only when the
+            // pointer moves: a move by nothing, so that a press that follows
+            // reaches it.
+            zwlr_virtual_pointer_v1_motion(m_pointer, NowMs(), 0, 0);
+            zwlr_virtual_pointer_v1_frame(m_pointer);
+            m_wayland->Roundtrip();
+        }
+        return GetCursorPos();
     }
 
     ScreenSize GetScreenSize() override {
