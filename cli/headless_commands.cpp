@@ -72,7 +72,10 @@ public:
                      std::uintptr_t) override {
         char flagText[8];
         std::snprintf(flagText, sizeof flagText, "0x%04x", static_cast<unsigned>(flags & 0xFFFFu));
-        Print(std::string("mouse_event ") + flagText + ' ' + FormatDecimal(dx) + ' ' + FormatDecimal(dy));
+        // A wheel's turn is its data; no other call has any.
+        const bool wheel = (flags & (kMouseWheel | kMouseHWheel)) != 0;
+        Print(std::string("mouse_event ") + flagText + ' ' + FormatDecimal(dx) + ' ' + FormatDecimal(dy) +
+              (wheel ? ' ' + FormatDecimal(data) : std::string()));
         DecodeMouseEvent(flags, dx, dy, data, *this);
     }
     void Sleep(std::uint32_t milliseconds) override {
@@ -90,6 +93,7 @@ private:
     void MoveBy(std::int32_t, std::int32_t) override {}
     void Press(MouseButton) override {}
     void Release(MouseButton) override {}
+    void Scroll(std::int32_t, std::int32_t) override {}
 
     void Print(const std::string& operation) { m_out << m_now << ' ' << operation << '\n'; }
 

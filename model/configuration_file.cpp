@@ -140,7 +140,9 @@ std::string FormatConfiguration(const EventProgram& program) {
         // alone; the block after them holds the wait itself.
         const std::int32_t waitMs = program.extensions.events[n].waitMs;
         AppendValue(text, waitMs != 0 ? RoundedUpSeconds(waitMs) : program.eventWait[n]);
-        AppendValue(text, program.eventAction[n]);
+        // An extended action is a move for readers of these lines alone.
+        const bool extended = program.extensions.events[n].action != ExtendedAction::FromRecord;
+        AppendValue(text, extended ? static_cast<std::int16_t>(MouseAction::MoveOnly) : program.eventAction[n]);
     }
     AppendValue(text, program.alwaysOnTop);
     text += FormatExtensionBlock(program, kLineEnd);

@@ -67,7 +67,13 @@ void EventProgram::SetWaitMs(int n, std::int32_t milliseconds) {
 }
 
 void EventProgram::SetEventAction(std::int32_t code) {
-    if (IsEventNumber(currentEvent)) eventAction[currentEvent] = Low16(code);
+    if (!IsEventNumber(currentEvent)) return;
+    // The list's entries after the record's five are extended actions; the
+    // record then holds a move, what a reader of the record alone can play.
+    const bool extended = code >= kMouseActionCount && code < kMouseActionCount + kExtendedActionCount - 1;
+    eventAction[currentEvent] = extended ? static_cast<std::int16_t>(MouseAction::MoveOnly) : Low16(code);
+    extensions.events[currentEvent].action =
+        extended ? static_cast<ExtendedAction>(code - kMouseActionCount + 1) : ExtendedAction::FromRecord;
 }
 
 void EventProgram::ToggleEventEnabled() {
@@ -84,6 +90,13 @@ void EventProgram::RecordCapturedPosition() {
     eventAction[n] = static_cast<std::int16_t>(MouseAction::LeftClick);
     eventWait[n] = kTaughtWaitSeconds;
     extensions.events[n].waitMs = 0;
+    extensions.events[n].action = ExtendedAction::FromRecord;
+}
+
+void EventProgram::RecordCapturedDragEnd(int n) {
+    if (!IsEventNumber(n)) return;
+    extensions.events[n].toX = Low16(cursorX);
+    extensions.events[n].toY = Low16(cursorY);
 }
 
 void EventProgram::CapEventWait(int n) {

@@ -70,12 +70,17 @@ struct EventProgram {
     void SetEventWaitMs(std::int32_t milliseconds);
     // The same for event n.
     void SetWaitMs(int n, std::int32_t milliseconds);
+    // The action list's index: the record's code for its five actions, an
+    // extended action (and a move in the record) for the entries after them.
     void SetEventAction(std::int32_t code);
     // 0 when the flag was exactly 1, otherwise 1 (a flag of 2 from a file becomes 1).
     void ToggleEventEnabled();
     // The teaching click: the current event takes the cursor position of the last
     // tick, is enabled, and becomes a left click with a ten-second wait.
     void RecordCapturedPosition();
+    // Event n's drag ends at the cursor position of the last tick; nothing
+    // else of the event changes.
+    void RecordCapturedDragEnd(int n);
     // Caps the stored wait of event n as showing it in the editor does (a
     // millisecond wait is never above the cap).
     void CapEventWait(int n);

@@ -1,5 +1,6 @@
 #include "model/extension_block.h"
 
+#include "model/extended_actions.h"
 #include "model/seconds_text.h"
 
 namespace klikomat {
@@ -45,6 +46,13 @@ std::string FormatExtensionBlock(const EventProgram& program, std::string_view l
         if (extras.waitJitterMs != defaults.waitJitterMs) {
             AppendSetting(block, prefix + "wait_jitter_ms", std::to_string(extras.waitJitterMs), lineEnd);
         }
+        if (extras.action != defaults.action) {
+            AppendSetting(block, prefix + "action", std::string(ExtendedActionName(extras.action)), lineEnd);
+        }
+        if (extras.notches != defaults.notches) AppendSetting(block, prefix + "notches", std::to_string(extras.notches), lineEnd);
+        if (extras.toX != defaults.toX) AppendSetting(block, prefix + "to_x", std::to_string(extras.toX), lineEnd);
+        if (extras.toY != defaults.toY) AppendSetting(block, prefix + "to_y", std::to_string(extras.toY), lineEnd);
+        if (extras.atPointer != defaults.atPointer) AppendSetting(block, prefix + "at_pointer", "1", lineEnd);
     }
     for (const std::string& line : extensions.unknownLines) {
         block += line;
@@ -104,6 +112,10 @@ bool ExtensionBlockReader::TakeSetting(std::string_view key, std::string_view va
 
 // n is 0 when the key's event number is not one of 1 to 99.
 bool ExtensionBlockReader::TakeEventSetting(int n, std::string_view field, std::string_view value, bool& known) {
+    if (field == "action" || field == "to_x" || field == "to_y" || field == "at_pointer") {
+        known = true;
+        return n != 0 && TakeEventChoice(n, field, value);
+    }
     std::int32_t EventExtras::*target = nullptr;
     std::int64_t low = 0;
     std::int64_t high = 0;
@@ -120,6 +132,10 @@ bool ExtensionBlockReader::TakeEventSetting(int n, std::string_view field, std::
     } else if (field == "wait_jitter_ms") {
         target = &EventExtras::waitJitterMs;
         high = kMaxWaitJitterMs;
+    } else if (field == "notches") {
+        target = &EventExtras::notches;
+        low = 1;
+        high = kMaxNotches;
     } else {
         return false;
     }
@@ -132,6 +148,30 @@ bool ExtensionBlockReader::TakeEventSetting(int n, std::string_view field, std::
     } else {
         m_program.extensions.events[n].*target = static_cast<std::int32_t>(*number);
     }
+    return true;
+}
+
+// The settings of event n that are not counts: its action, a drag's end
+// and where it acts.
+bool ExtensionBlockReader::TakeEventChoice(int n, std::string_view field, std::string_view value) {
+    EventExtras& extras = m_program.extensions.events[n];
+    if (field == "action") {
+        const std::optional<ExtendedAction> action = ExtendedActionNamed(value);
+        if (!action) return false;
+        extras.action = *action;
+        // The record holds a move for it; one that says otherwise was edited
+        // by hand, and the block's action is the one played.
+        m_program.eventAction[n] = static_cast<std::int16_t>(MouseAction::MoveOnly);
+        return true;
+    }
+    if (field == "at_pointer") {
+        if (value != "0" && value != "1") return false;
+        extras.atPointer = value == "1";
+        return true;
+    }
+    const std::optional<std::int16_t> position = ParseCoordinate(value);
+    if (!position) return false;
+    (field == "to_x" ? extras.toX : extras.toY) = *position;
     return true;
 }
 

@@ -36,6 +36,7 @@ public:
 private:
     bool TakeSetting(std::string_view key, std::string_view value);
     bool TakeEventSetting(int n, std::string_view field, std::string_view value, bool& known);
+    bool TakeEventChoice(int n, std::string_view field, std::string_view value);
 
     EventProgram& m_program;
     bool m_inBlock = false;

@@ -26,6 +26,25 @@ constexpr std::int32_t RoundedUpSeconds(std::int32_t milliseconds) {
     return milliseconds <= 1000 ? 1 : milliseconds / 1000 + (milliseconds % 1000 != 0 ? 1 : 0);
 }
 
+// Actions beyond the five of an event's record. An event with one of them
+// holds 4 (move only) in its record, so a reader of the record alone moves
+// there and presses nothing.
+enum class ExtendedAction : std::int8_t {
+    FromRecord,  // the record's action plays
+    MiddleClick,
+    MiddleDoubleClick,
+    ScrollUp,
+    ScrollDown,
+    ScrollLeft,
+    ScrollRight,
+    LeftDrag,
+    RightDrag,
+};
+constexpr int kExtendedActionCount = 9;  // FromRecord included
+
+constexpr std::int32_t kDefaultNotches = 1;
+constexpr std::int32_t kMaxNotches = 100;
+
 // What an event has beyond the five values of its record. Every default plays
 // and saves exactly as a program without them.
 struct EventExtras {
@@ -37,9 +56,19 @@ struct EventExtras {
     std::int32_t jitterPixels = 0;
     // Each wait is longer or shorter by up to this many milliseconds.
     std::int32_t waitJitterMs = 0;
+    // In place of the record's action unless FromRecord.
+    ExtendedAction action = ExtendedAction::FromRecord;
+    // Wheel notches of a scroll.
+    std::int32_t notches = kDefaultNotches;
+    // Where a drag ends.
+    std::int16_t toX = 0;
+    std::int16_t toY = 0;
+    // Acts where the pointer is at that moment, without moving it there.
+    bool atPointer = false;
 
     bool IsDefault() const {
-        return waitMs == 0 && holdMs == kDefaultHoldMs && jitterPixels == 0 && waitJitterMs == 0;
+        return waitMs == 0 && holdMs == kDefaultHoldMs && jitterPixels == 0 && waitJitterMs == 0 &&
+               action == ExtendedAction::FromRecord && notches == kDefaultNotches && toX == 0 && toY == 0 && !atPointer;
     }
 };
 

@@ -38,6 +38,13 @@ std::optional<std::int64_t> ParseCount(std::string_view text, std::int64_t maxVa
     return value;
 }
 
+std::optional<std::int16_t> ParseCoordinate(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::optional<std::int64_t> magnitude = ParseCount(negative ? text.substr(1) : text, negative ? 32768 : 32767);
+    if (!magnitude) return std::nullopt;
+    return static_cast<std::int16_t>(negative ? -*magnitude : *magnitude);
+}
+
 std::optional<std::int64_t> ParseSeconds(std::string_view text, std::int64_t maxMilliseconds) {
     const std::size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);

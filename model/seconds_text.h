@@ -19,6 +19,9 @@ std::optional<std::int64_t> ParseSeconds(std::string_view text, std::int64_t max
 // Strict whole number from 0 to maxValue, as a file or the command line give it.
 std::optional<std::int64_t> ParseCount(std::string_view text, std::int64_t maxValue);
 
+// A strict screen coordinate, -32768 to 32767: an optional "-", then digits.
+std::optional<std::int16_t> ParseCoordinate(std::string_view text);
+
 // What the wait box holds, read as the box always read it (ParseDecimal) and,
 // after a point, up to three decimals more; digits past the third are dropped.
 struct WaitBoxValue {

@@ -33,6 +33,8 @@ public:
         }
         return m_desktop.GetCursorPos();
     }
+    // The tracker knows where the pointer was last seen; the desktop where it is.
+    ScreenPoint PointerNow() override { return m_desktop.PointerNow(); }
     // Whether the last GetCursorPos came from a tracker that knew the
     // position, or from the desktop where there is no tracker; false when a
     // tracker did not know and the desktop's last placed position stood in.

@@ -8,7 +8,7 @@ namespace klikomat {
 
 namespace {
 
-constexpr std::uint32_t kDownFlags = kMouseLeftDown | kMouseRightDown;
+constexpr std::uint32_t kDownFlags = kMouseLeftDown | kMouseRightDown | kMouseMiddleDown;
 
 // The up flag of each down flag is the next bit.
 constexpr std::uint32_t UpFlagsOf(std::uint32_t downFlags) { return downFlags << 1; }

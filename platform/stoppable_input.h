@@ -10,9 +10,10 @@ namespace klikomat {
 // The desktop as the player drives it. A stop request ends a burst's pause at
 // once; from then on the burst presses nothing and only lets go of what it
 // holds, so a run stopped halfway through a click never leaves a button down.
-// Once the display has gone away nothing more is sent to it. The player shows no cursor position, so the position every tick reads is
-// where the player last put the pointer: no round trip to the server ahead of
-// each click.
+// Once the display has gone away nothing more is sent to it. The player shows
+// no cursor position, so the position every tick reads is where the player
+// last put the pointer: no round trip to the server ahead of each click. An
+// event at the pointer asks the desktop.
 class StoppableInput final : public MouseInput {
 public:
     StoppableInput(MouseInput& desktop, StopSignals& signals)
@@ -22,6 +23,7 @@ public:
                      std::uintptr_t extraInfo) override;
     void Sleep(std::uint32_t milliseconds) override;
     ScreenPoint GetCursorPos() override { return m_cursor; }
+    ScreenPoint PointerNow() override { return m_cursor = m_desktop.PointerNow(); }
     ScreenSize GetScreenSize() override { return m_desktop.GetScreenSize(); }
 
     // Releases every button a burst has pressed and not yet released.

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "playback/extended_burst.h"
+
 namespace klikomat {
 
 namespace {
 
-constexpr std::uint32_t kPressMs = 10;
-constexpr std::uint32_t kBetweenClicksMs = 50;
+constexpr std::uint32_t kPressMs = kDefaultHoldMs;
+constexpr std::uint32_t kBetweenClicksMs = kDoubleClickGapMs;
 constexpr std::int32_t kSingleClickAllowanceMs = 10;
 constexpr std::int32_t kDoubleClickAllowanceMs = 80;  // although the pauses add up to 70
 
@@ -17,21 +19,12 @@ std::int32_t Scale(std::int16_t pixel, std::int32_t span, std::int32_t extent) {
     return (static_cast<std::int32_t>(pixel) * span) / extent;
 }
 
-void Click(MouseInput& input, std::int32_t ax, std::int32_t ay, std::uint32_t down, std::uint32_t up,
-           std::uint32_t holdMs = kPressMs) {
+void Click(MouseInput& input, std::int32_t ax, std::int32_t ay, std::uint32_t down, std::uint32_t up) {
     input.mouse_event(down, ax, ay, 0, 0);
-    // A hold of 0 releases at once: no pause at all, not even a zero one.
-    if (holdMs > 0) input.Sleep(holdMs);
+    input.Sleep(kPressMs);
     input.mouse_event(up, ax, ay, 0, 0);
 }
 
-// A coordinate moved by the variation stays on the screen, or no further off
-// it than the taught one, and within what an event's position can hold.
-std::int16_t KeptOnScreen(std::int32_t varied, std::int16_t taught, std::int32_t extent) {
-    const std::int32_t low = std::min<std::int32_t>(taught, 0);
-    const std::int32_t high = std::max<std::int32_t>(taught, extent - 1);
-    return static_cast<std::int16_t>(std::clamp(std::clamp(varied, low, high), -32768, 32767));
-}
 
 }  // namespace
 
@@ -60,72 +53,11 @@ std::uint32_t IntervalAfterAction(std::int32_t waitSeconds, std::int32_t allowan
                                                                       : static_cast<std::uint32_t>(interval);
 }
 
-std::uint32_t IntervalAfterBurst(std::int32_t waitMs, std::int32_t allowanceMs) {
-    const std::int64_t interval = static_cast<std::int64_t>(waitMs) - allowanceMs;
-    return interval > 0 ? static_cast<std::uint32_t>(interval) : 0;
-}
-
-std::int32_t BurstAllowanceMs(MouseAction action, std::int32_t holdMs) {
-    switch (action) {
-    case MouseAction::LeftClick:
-    case MouseAction::RightClick:
-        return holdMs;
-    case MouseAction::LeftDoubleClick:
-    case MouseAction::RightDoubleClick:
-        // The allowance always given, with the two holds in it as they are:
-        // the gap and 10 ms more than the pauses stay.
-        return kDoubleClickAllowanceMs - 2 * static_cast<std::int32_t>(kPressMs) + 2 * holdMs;
-    case MouseAction::MoveOnly:
-        break;
-    }
-    return 0;
-}
-
-namespace {
-
-// An event with settings beyond its record: its hold, its millisecond wait
-// and its variation, on the same bursts and allowances.
-void PerformExtendedAction(const EventProgram& program, int n, MouseAction action, MouseInput& input, RunView& view,
-                           Variation& variation) {
-    const EventExtras& extras = program.extensions.events[n];
-    const ScreenPoint taught{program.eventX[n], program.eventY[n]};
-    const ScreenPoint varied = variation.InDisc(taught, extras.jitterPixels);
-    const std::int16_t x = KeptOnScreen(varied.x, program.eventX[n], program.screenWidth);
-    const std::int16_t y = KeptOnScreen(varied.y, program.eventY[n], program.screenHeight);
-
-    const std::int32_t seconds = std::max(program.eventWait[n], kMinPlayedWaitSeconds);
-    const std::int32_t waitMs = extras.waitMs != 0 ? extras.waitMs : seconds * 1000;
-    const std::int32_t playedWaitMs = std::max<std::int32_t>(waitMs + variation.Spread(extras.waitJitterMs), 1);
-    const std::int32_t holdMs = std::clamp(extras.holdMs, 0, kMaxHoldMs);
-
-    if (action == MouseAction::MoveOnly) {
-        input.mouse_event(kMouseMoveAbsolute, ScaleForMove(x, program.screenWidth),
-                          ScaleForMove(y, program.screenHeight), 0, 0);
-        view.ArmTimer(IntervalAfterBurst(playedWaitMs, 0));
-        return;
-    }
-    const std::int32_t ax = ScaleForClick(x, program.screenWidth);
-    const std::int32_t ay = ScaleForClick(y, program.screenHeight);
-    const bool left = action == MouseAction::LeftClick || action == MouseAction::LeftDoubleClick;
-    const bool twice = action == MouseAction::LeftDoubleClick || action == MouseAction::RightDoubleClick;
-    const std::uint32_t down = left ? kMouseLeftDown : kMouseRightDown;
-    const std::uint32_t up = left ? kMouseLeftUp : kMouseRightUp;
-    input.mouse_event(kMouseMoveAbsolute, ax, ay, 0, 0);
-    Click(input, ax, ay, down, up, static_cast<std::uint32_t>(holdMs));
-    if (twice) {
-        input.Sleep(kBetweenClicksMs);
-        Click(input, ax, ay, down, up, static_cast<std::uint32_t>(holdMs));
-    }
-    view.ArmTimer(IntervalAfterBurst(playedWaitMs, BurstAllowanceMs(action, holdMs)));
-}
-
-}  // namespace
-
 void PerformAction(const EventProgram& program, int n, MouseInput& input, RunView& view, Variation& variation) {
     const int code = program.eventAction[n];
     if (code < 0 || code >= kMouseActionCount) return;
     if (!program.extensions.events[n].IsDefault()) {
-        PerformExtendedAction(program, n, static_cast<MouseAction>(code), input, view, variation);
+        PerformExtendedBurst(program, n, input, view, variation);
         return;
     }
 

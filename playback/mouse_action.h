@@ -18,6 +18,9 @@ constexpr std::int32_t kMinPlayedWaitSeconds = 1;
 // beyond the cap, whose W * 1000 wraps around) is raised to it.
 constexpr std::uint32_t kMinTimerIntervalMs = 10;
 
+// The pause between the two clicks of a double click.
+constexpr std::uint32_t kDoubleClickGapMs = 50;
+
 // Pixel to absolute position (0 to 65535) for the click actions and for the
 // move-only action. Signed, truncating toward zero; an extent of 0 gives 0.
 std::int32_t ScaleForClick(std::int16_t pixel, std::int32_t extent);
@@ -31,16 +34,6 @@ std::int32_t AbsoluteToPixel(std::int32_t absolute, std::int32_t extent);
 // 32-bit wrap-around arithmetic, raised to kMinTimerIntervalMs when below it;
 // W is the wait raised to kMinPlayedWaitSeconds.
 std::uint32_t IntervalAfterAction(std::int32_t waitSeconds, std::int32_t allowanceMs);
-
-// The interval after a burst for a wait in milliseconds: the wait less the
-// burst's allowance, 0 (the next event right after the burst) when the wait
-// is shorter than the burst.
-std::uint32_t IntervalAfterBurst(std::int32_t waitMs, std::int32_t allowanceMs);
-
-// What a burst with this hold takes from the wait: the hold after a click,
-// two holds and 60 ms after a double click (10 and 80 at the default hold),
-// nothing after a move.
-std::int32_t BurstAllowanceMs(MouseAction action, std::int32_t holdMs);
 
 // Performs event n's burst and re-arms the timer; an action code outside 0 to 4
 // does nothing at all. An event whose extras are all at their defaults plays

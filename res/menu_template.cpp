@@ -15,9 +15,9 @@ constexpr MenuItemTemplate kFileItems[] = {
 constexpr MenuItemTemplate kOptionsItems[] = {
     {"Always on &top", ID_OPTIONS_ALWAYS_ON_TOP},
     {nullptr, 0},
-    // Not "Event &Timing": a letter two items share only moves between them
-    // and chooses neither, and "Always on &top" has had T first.
-    {"&Event Timing...", ID_OPTIONS_EVENT_TIMING},
+    // A letter two items share only moves between them and chooses neither:
+    // "Always on &top" has T, "&Repeat" R.
+    {"&Event Settings...", ID_OPTIONS_EVENT_SETTINGS},
     {"&Repeat...", ID_OPTIONS_REPEAT},
 };
 constexpr MenuItemTemplate kHelpItems[] = {

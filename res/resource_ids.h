@@ -7,7 +7,7 @@
 constexpr int IDD_ABOUT = 100;
 constexpr int IDD_MAIN = 102;
 constexpr int IDD_HELP = 131;
-constexpr int IDD_EVENT_TIMING = 132;
+constexpr int IDD_EVENT_SETTINGS = 132;
 constexpr int IDD_REPEAT = 133;
 
 // Strings, icon and menu bar.
@@ -35,10 +35,15 @@ constexpr int IDC_ABOUT_BUTTON = 1063;
 constexpr int IDC_INFO_TEXT = 1001;
 constexpr int IDOK_BUTTON = 1;
 
-// Controls of the event timing and repeat boxes.
+// Controls of the event settings and repeat boxes.
 constexpr int IDC_HOLD_MS = 1100;
 constexpr int IDC_JITTER_PIXELS = 1101;
 constexpr int IDC_WAIT_JITTER_MS = 1102;
+constexpr int IDC_NOTCHES = 1103;
+constexpr int IDC_DRAG_END_X = 1104;
+constexpr int IDC_DRAG_END_Y = 1105;
+constexpr int IDC_SET_DRAG_END = 1106;
+constexpr int IDC_AT_POINTER = 1107;
 constexpr int IDC_REPEAT_UNTIL_STOPPED = 1110;
 constexpr int IDC_REPEAT_FOR_ROUNDS = 1111;
 constexpr int IDC_ROUNDS = 1112;
@@ -52,5 +57,5 @@ constexpr int ID_HELP_CONTENTS = 32773;
 constexpr int ID_FILE_LOAD_CONFIG = 32774;
 constexpr int ID_FILE_SAVE_CONFIG = 32775;
 constexpr int ID_OPTIONS_ALWAYS_ON_TOP = 32778;
-constexpr int ID_OPTIONS_EVENT_TIMING = 32779;
+constexpr int ID_OPTIONS_EVENT_SETTINGS = 32779;
 constexpr int ID_OPTIONS_REPEAT = 32780;

@@ -9,9 +9,11 @@
 #include <wx/textctrl.h>
 
 #include <iostream>
+#include <utility>
 
 #include "model/configuration_file.h"
 #include "model/decimal_text.h"
+#include "model/extended_actions.h"
 #include "platform/configuration_store.h"
 #include "platform/help_launcher.h"
 #include "platform/message_box.h"
@@ -23,7 +25,7 @@
 #include "res/menu_template.h"
 #include "res/resource_ids.h"
 #include "ui/app_icon.h"
-#include "ui/event_timing_dialog.h"
+#include "ui/event_settings_dialog.h"
 #include "ui/info_boxes.h"
 #include "ui/repeat_dialog.h"
 #include "ui/widgets/dialog_layout.h"
@@ -44,7 +46,7 @@ constexpr int kEditingControls[] = {
     IDC_EVENT_NUMBER, IDC_CURRENT_POS, IDC_EVENT_X, IDC_EVENT_Y, IDC_EVENT_WAIT, IDC_EVENT_ACTION, IDC_SET_POSITION,
 };
 // The menu commands that edit the program, locked with those controls.
-constexpr int kEditingCommands[] = {ID_OPTIONS_EVENT_TIMING, ID_OPTIONS_REPEAT};
+constexpr int kEditingCommands[] = {ID_OPTIONS_EVENT_SETTINGS, ID_OPTIONS_REPEAT};
 
 std::string TextOf(const wxTextCtrl* box) {
     return box->GetValue().ToStdString();
@@ -73,10 +75,10 @@ CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input, const W
     m_panel = new wxPanel(this, wxID_ANY);
     CreateControls(m_panel, MainDialogTemplate(), m_hIcon);
     m_spin = static_cast<UpDownControl*>(m_panel->FindWindow(IDC_EVENT_SPIN));
-    // The action list's entries are the action codes' texts, in code order.
+    // The record's five actions at their codes, then the extended ones.
     auto* actions = static_cast<wxChoice*>(m_panel->FindWindow(IDC_EVENT_ACTION));
-    for (int code = 0; code < kMouseActionCount; ++code) {
-        actions->Append(wxString::FromUTF8(std::string(MouseActionText(code))));
+    for (int index = 0; index < kActionListLength; ++index) {
+        actions->Append(wxString::FromUTF8(std::string(ActionListText(index))));
     }
 
     // Fixed size: equal minimum and maximum keep window managers from offering
@@ -170,7 +172,7 @@ void CAutomationDlg::BindMenuCommands() {
     onCommand(ID_FILE_LOAD_CONFIG, &CAutomationDlg::OnLoadConfig);
     onCommand(ID_FILE_SAVE_CONFIG, &CAutomationDlg::OnSaveConfig);
     onCommand(ID_FILE_EXIT, &CAutomationDlg::OnExit);
-    onCommand(ID_OPTIONS_EVENT_TIMING, &CAutomationDlg::OnEventTiming);
+    onCommand(ID_OPTIONS_EVENT_SETTINGS, &CAutomationDlg::OnEventSettings);
     onCommand(ID_OPTIONS_REPEAT, &CAutomationDlg::OnRepeat);
     onCommand(ID_HELP_CONTENTS, &CAutomationDlg::OnHelpContents);
     onCommand(ID_HELP_ABOUT, &CAutomationDlg::OnAbout);
@@ -196,9 +198,8 @@ void CAutomationDlg::OnEventNumberChange() {
                            waitMs != 0 ? FormatSeconds(waitMs) : FormatDecimal(m_program.eventWait[n]));
 
     ShowEnabledFlag();
-    const int action = m_program.eventAction[n];
-    static_cast<wxChoice*>(m_panel->FindWindow(IDC_EVENT_ACTION))
-        ->SetSelection(action >= 0 && action < kMouseActionCount ? action : wxNOT_FOUND);
+    const int action = ActionListIndex(m_program, n);
+    static_cast<wxChoice*>(m_panel->FindWindow(IDC_EVENT_ACTION))->SetSelection(action >= 0 ? action : wxNOT_FOUND);
 
     ApplyAlwaysOnTop();
 }
@@ -249,17 +250,34 @@ void CAutomationDlg::ShowEnabledFlag() {
 }
 
 void CAutomationDlg::OnSetPosition() {
+    // Set pressed from the keyboard while a drag's end is taught: the start is taught instead.
+    if (std::exchange(m_dragEndOf, 0) != 0) ShowStatus(kStoppedStatusText);
+    BeginTeaching();
+}
+
+void CAutomationDlg::TeachDragEnd(int n) {
+    m_dragEndOf = n;
+    ShowStatus(kTeachingDragEndText);
+    BeginTeaching();
+}
+
+void CAutomationDlg::BeginTeaching() {
     m_program.capturing = 1;
     // The next press anywhere on the desktop now comes to Klikomat.
     m_teacher->Begin([this](std::optional<ScreenPoint> position) { OnPositionTaught(position); },
-                     [this] { m_program.capturing = 0; });
+                     [this] { OnTeachingGivenUp(); });
     m_ticks.Poll();
 }
 
 // The pointer is taken while Set waits, the keyboard is not: Esc gives up.
 void CAutomationDlg::GiveUpTeaching() {
     m_teacher->Cancel();
+    OnTeachingGivenUp();
+}
+
+void CAutomationDlg::OnTeachingGivenUp() {
     m_program.capturing = 0;
+    if (m_dragEndOf != 0) BackToEventSettings();
 }
 
 void CAutomationDlg::OnPositionTaught(std::optional<ScreenPoint> position) {
@@ -270,9 +288,24 @@ void CAutomationDlg::OnPositionTaught(std::optional<ScreenPoint> position) {
         m_program.cursorX = position->x;
         m_program.cursorY = position->y;
     }
-    m_program.RecordCapturedPosition();
     m_program.capturing = 0;
+    if (m_dragEndOf != 0) {
+        m_program.RecordCapturedDragEnd(m_dragEndOf);
+        BackToEventSettings();
+        return;
+    }
+    m_program.RecordCapturedPosition();
     OnEventNumberChange();
+}
+
+// Teaching a drag's end began in the event's settings box: it opens again.
+void CAutomationDlg::BackToEventSettings() {
+    const int n = std::exchange(m_dragEndOf, 0);
+    // Start pressed from the keyboard meanwhile: the run keeps its status, and the box is locked.
+    if (m_program.stopped == 0) return;
+    ShowStatus(kStoppedStatusText);
+    // Not from inside the press's handler: the box runs a loop of its own.
+    CallAfter([this, n] { OpenEventSettings(n); });
 }
 
 void CAutomationDlg::OnStart() {
@@ -493,11 +526,18 @@ void CAutomationDlg::OnAlwaysOnTop(wxCommandEvent& event) {
     m_program.alwaysOnTop = onTop ? 1 : 0;
 }
 
-void CAutomationDlg::OnEventTiming() {
-    const int n = m_program.currentEvent;
+void CAutomationDlg::OnEventSettings() {
+    OpenEventSettings(m_program.currentEvent);
+}
+
+void CAutomationDlg::OpenEventSettings(int n) {
     if (n < 1 || n > kMaxEvents) return;
-    EventTimingDialog dialog(this, n, m_program.extensions.events[n]);
-    if (dialog.ShowModal() == wxID_OK) m_program.extensions.events[n] = dialog.Extras();
+    EventSettingsDialog dialog(this, n, m_program.extensions.events[n]);
+    const int answer = dialog.ShowModal();
+    if (answer == wxID_OK || answer == EventSettingsDialog::kSetDragEnd) m_program.extensions.events[n] = dialog.Extras();
+    // Once the box has gone and the window is active again: on Windows only the
+    // active window's capture takes the presses outside it.
+    if (answer == EventSettingsDialog::kSetDragEnd) CallAfter([this, n] { TeachDragEnd(n); });
 }
 
 void CAutomationDlg::OnRepeat() {

@@ -56,8 +56,12 @@ private:
     void OnActionSelChange();
     void OnEnabledClicked();
     void OnSetPosition();
+    void TeachDragEnd(int n);
+    void BeginTeaching();
     void OnPositionTaught(std::optional<ScreenPoint> position);
     void GiveUpTeaching();
+    void OnTeachingGivenUp();
+    void BackToEventSettings();
     void OnStart();
     void BeginRun();
     void OnStop();
@@ -72,7 +76,8 @@ private:
     void OnSaveConfig();
     void OnExit();
     void OnAlwaysOnTop(wxCommandEvent& event);
-    void OnEventTiming();
+    void OnEventSettings();
+    void OpenEventSettings(int n);
     void OnRepeat();
     void OnHelpContents();
     void OnAbout();
@@ -95,6 +100,8 @@ private:
     wxPanel* m_panel = nullptr;
     UpDownControl* m_spin = nullptr;
     std::unique_ptr<PositionTeacher> m_teacher;
+    // The event whose drag's end is being taught; 0 while Set teaches a position.
+    int m_dragEndOf = 0;
     PointerPermission* m_permission = nullptr;  // asked at the first Start where the desktop wants it
     // Tells an answer that comes after the window has gone to keep quiet.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -23,7 +23,7 @@ RepeatDialog::RepeatDialog(wxWindow* owner, std::int32_t rounds, std::int64_t du
                                   std::to_string(kMaxRounds));
     m_forSeconds = new wxRadioButton(this, IDC_REPEAT_FOR_SECONDS, "For a number of &seconds:");
     m_secondsBox = CreateNumberBox(this, IDC_SECONDS, durationMs > 0 ? FormatSeconds(durationMs) : std::string(),
-                                   FormatSeconds(kMaxDurationMs - 1), true);
+                                   FormatSeconds(kMaxDurationMs - 1), NumberText::Decimals);
 
     auto* choices = new wxFlexGridSizer(2, wxSizerFlags::GetDefaultBorder(), 2 * wxSizerFlags::GetDefaultBorder());
     choices->Add(m_untilStopped, wxSizerFlags().CentreVertical());

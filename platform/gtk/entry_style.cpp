@@ -10,7 +10,9 @@ void UseCompactTextBoxes() {
     GtkCssProvider* provider = gtk_css_provider_new();
     gtk_css_provider_load_from_data(provider,
                                     "entry { padding-left: 2px; padding-right: 2px; }"
-                                    "combobox button { padding: 2px; }",
+                                    "combobox button { padding: 2px; }"
+                                    // The arrow's usual 16 px leave "M Btn DblClick" 3 px short.
+                                    "combobox arrow { min-width: 12px; }",
                                     -1, nullptr);
     gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);

@@ -17,6 +17,7 @@ namespace {
 // The kernel's codes for the buttons, which the portal takes.
 constexpr std::int32_t kLeftButtonCode = 0x110;   // BTN_LEFT
 constexpr std::int32_t kRightButtonCode = 0x111;  // BTN_RIGHT
+constexpr std::int32_t kMiddleButtonCode = 0x112;  // BTN_MIDDLE
 
 std::int32_t ButtonCodeOf(MouseButton button) {
     switch (button) {
@@ -24,6 +25,8 @@ std::int32_t ButtonCodeOf(MouseButton button) {
         return kLeftButtonCode;
     case MouseButton::Right:
         return kRightButtonCode;
+    case MouseButton::Middle:
+        return kMiddleButtonCode;
     }
     return kLeftButtonCode;
 }
@@ -71,6 +74,10 @@ private:
 
     void Press(MouseButton button) override { m_session->Button(ButtonCodeOf(button), true); }
     void Release(MouseButton button) override { m_session->Button(ButtonCodeOf(button), false); }
+    void Scroll(std::int32_t verticalNotches, std::int32_t horizontalNotches) override {
+        if (verticalNotches != 0) m_session->ScrollSteps(PortalSession::Axis::Vertical, verticalNotches);
+        if (horizontalNotches != 0) m_session->ScrollSteps(PortalSession::Axis::Horizontal, horizontalNotches);
+    }
 
     std::shared_ptr<PortalSession> m_session;
     ScreenSize m_extent;
@@ -107,6 +114,9 @@ public:
     }
     ScreenPoint GetCursorPos() override {
         return m_state->desktop.input ? m_state->desktop.input->GetCursorPos() : ScreenPoint{};
+    }
+    ScreenPoint PointerNow() override {
+        return m_state->desktop.input ? m_state->desktop.input->PointerNow() : ScreenPoint{};
     }
     ScreenSize GetScreenSize() override {
         return m_state->desktop.input ? m_state->desktop.input->GetScreenSize() : ScreenSize{};

@@ -228,6 +228,13 @@ void PortalSession::Button(std::int32_t linuxCode, bool pressed) {
            g_variant_new("(oa{sv}iu)", m_handle.c_str(), &options, linuxCode, pressed ? 1u : 0u));
 }
 
+void PortalSession::ScrollSteps(Axis axis, std::int32_t steps) {
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    Notify("NotifyPointerAxisDiscrete", g_variant_new("(oa{sv}ui)", m_handle.c_str(), &options,
+                                                      static_cast<std::uint32_t>(axis), steps));
+}
+
 void PortalSession::SetSeenPointer(std::optional<ScreenPoint> position) {
     std::lock_guard lock(m_seenMutex);
     m_seen = position;

@@ -48,6 +48,9 @@ public:
     // Ignored once the session is closed.
     void MovePointer(const PortalStream& stream, double x, double y);
     void Button(std::int32_t linuxCode, bool pressed);
+    // Wheel notches on one axis: down and right are positive.
+    enum class Axis : std::uint32_t { Vertical = 0, Horizontal = 1 };
+    void ScrollSteps(Axis axis, std::int32_t steps);
 
     // Where the screen casts last saw the pointer, in layout coordinates;
     // nothing until a cast has reported it.

@@ -7,6 +7,7 @@
 
 #include "platform/desktop_input.h"
 #include "platform/pointer_sightings.h"
+#include "platform/wayland/pointer_sighting.h"
 #include "platform/wayland/wayland_globals.h"
 #include "playback/pointer_operations.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
@@ -15,9 +16,12 @@ namespace klikomat {
 
 namespace {
 
-// Linux input event codes of the two buttons (linux/input-event-codes.h).
+// Linux input event codes of the buttons (linux/input-event-codes.h).
 constexpr std::uint32_t kLeftButton = 0x110;
 constexpr std::uint32_t kRightButton = 0x111;
+constexpr std::uint32_t kMiddleButton = 0x112;
+// How far one wheel notch scrolls, as a mouse wheel reports it.
+constexpr int kScrollPerNotch = 15;
 
 std::uint32_t ButtonOf(MouseButton button) {
     switch (button) {
@@ -25,6 +29,8 @@ std::uint32_t ButtonOf(MouseButton button) {
         return kLeftButton;
     case MouseButton::Right:
         return kRightButton;
+    case MouseButton::Middle:
+        return kMiddleButton;
     }
     return kLeftButton;
 }
@@ -75,6 +81,23 @@ public:
         return m_cursor;
     }
 
+    // The pointer may have gone anywhere since it was last seen or put: found
+    // afresh, or where it was last known when it cannot be.
+    ScreenPoint PointerNow() override {
+        if (!m_wayland->DispatchWaiting()) return GetCursorPos();
+        if (const auto found = SightPointer(*m_wayland)) {
+            m_cursor = *found;
+            if (m_sightings) m_sightings->Saw(m_cursor);
+            // sway gives the pointer back to what lies under it only when the
+            // pointer moves: a move by nothing, so that a press that follows
+            // reaches it.
+            zwlr_virtual_pointer_v1_motion(m_pointer, NowMs(), 0, 0);
+            zwlr_virtual_pointer_v1_frame(m_pointer);
+            m_wayland->Roundtrip();
+        }
+        return GetCursorPos();
+    }
+
     ScreenSize GetScreenSize() override {
         const OutputBox layout = m_wayland->Layout();
         return {layout.width, layout.height};
@@ -113,6 +136,20 @@ private:
     // Each button in a frame of its own, as a real mouse reports them.
     void Press(MouseButton button) override { Button(ButtonOf(button), WL_POINTER_BUTTON_STATE_PRESSED); }
     void Release(MouseButton button) override { Button(ButtonOf(button), WL_POINTER_BUTTON_STATE_RELEASED); }
+
+    // A wheel's notches, with their length, in one frame per axis.
+    void Scroll(std::int32_t verticalNotches, std::int32_t horizontalNotches) override {
+        Axis(WL_POINTER_AXIS_VERTICAL_SCROLL, verticalNotches);
+        Axis(WL_POINTER_AXIS_HORIZONTAL_SCROLL, horizontalNotches);
+    }
+
+    void Axis(wl_pointer_axis axis, std::int32_t notches) {
+        if (notches == 0) return;
+        zwlr_virtual_pointer_v1_axis_source(m_pointer, WL_POINTER_AXIS_SOURCE_WHEEL);
+        zwlr_virtual_pointer_v1_axis_discrete(m_pointer, NowMs(), axis, wl_fixed_from_int(kScrollPerNotch * notches),
+                                              notches);
+        zwlr_virtual_pointer_v1_frame(m_pointer);
+    }
 
     void Button(std::uint32_t button, wl_pointer_button_state state) {
         zwlr_virtual_pointer_v1_button(m_pointer, NowMs(), button, state);

@@ -21,7 +21,13 @@ namespace klikomat {
 namespace {
 
 constexpr unsigned kLeftButton = 1;
+constexpr unsigned kMiddleButton = 2;
 constexpr unsigned kRightButton = 3;
+// The wheel is buttons to X: a press and a release per notch.
+constexpr unsigned kWheelUp = 4;
+constexpr unsigned kWheelDown = 5;
+constexpr unsigned kWheelLeft = 6;
+constexpr unsigned kWheelRight = 7;
 
 unsigned ButtonOf(MouseButton button) {
     switch (button) {
@@ -29,6 +35,8 @@ unsigned ButtonOf(MouseButton button) {
         return kLeftButton;
     case MouseButton::Right:
         return kRightButton;
+    case MouseButton::Middle:
+        return kMiddleButton;
     }
     return kLeftButton;
 }
@@ -114,6 +122,18 @@ private:
     void Press(MouseButton button) override { XTestFakeButtonEvent(m_display, ButtonOf(button), True, CurrentTime); }
     void Release(MouseButton button) override {
         XTestFakeButtonEvent(m_display, ButtonOf(button), False, CurrentTime);
+    }
+
+    void Scroll(std::int32_t verticalNotches, std::int32_t horizontalNotches) override {
+        TurnWheel(verticalNotches > 0 ? kWheelDown : kWheelUp, verticalNotches);
+        TurnWheel(horizontalNotches > 0 ? kWheelRight : kWheelLeft, horizontalNotches);
+    }
+
+    void TurnWheel(unsigned button, std::int32_t notches) {
+        for (std::int32_t notch = 0; notch < std::abs(notches); ++notch) {
+            XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+            XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+        }
     }
 
     Display* m_display;

@@ -207,5 +207,22 @@ TEST(Dump, PrintsTheSettingsBeyondTheEventsAfterThem) {
               "alwaysOnTop 0\nduration=90.5\nevent.4.wait_ms=250\nfuture.key=1\n");
 }
 
+TEST(DryRun, PrintsTheExtendedActionsInTheOneVocabularyWithTheWheelsTurn) {
+    TempDir dir;
+    const std::string file = ExtendedProgramFile(
+        dir, {{1, 100, 200, 1, 1, 4}, {2, 512, 384, 1, 1, 4}},
+        {"event.1.action=scroll-down", "event.1.notches=2", "event.2.action=left-drag", "event.2.to_x=612",
+         "event.2.to_y=384", "event.2.hold_ms=20"});
+    const Result result = DryRun(file, 2);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Only(result.out, {"mouse_event", "sleep", "timer"}),
+              (std::vector<std::string>{"30 mouse_event 0x8001 6400 17066", "30 mouse_event 0x0800 6400 17066 -240",
+                                        "30 timer 1000", "1030 mouse_event 0x8001 32768 32768",
+                                        "1030 mouse_event 0x0002 32768 32768", "1030 sleep 10",
+                                        "1040 mouse_event 0x8001 35968 32768", "1040 sleep 10",
+                                        "1050 mouse_event 0x8001 39168 32768", "1050 mouse_event 0x0004 39168 32768",
+                                        "1050 timer 980"}));
+}
+
 }  // namespace
 }  // namespace klikomat

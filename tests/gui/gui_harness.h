@@ -132,17 +132,27 @@ public:
         static ModalDialogs dialogs;
         return dialogs;
     }
-    wxDialog* Top() const { return m_open.empty() ? nullptr : m_open.back(); }
+    wxDialog* Top() const { return m_open.empty() ? nullptr : m_open.back().dialog; }
+    // The number of the top dialog's showing, 0 when none is shown: a box
+    // shown again, even at the address of the last one, has a new number.
+    int TopShowing() const { return m_open.empty() ? 0 : m_open.back().showing; }
 
 protected:
     int Enter(wxDialog* dialog) override {
-        m_open.push_back(dialog);
+        m_open.push_back({dialog, ++m_showings});
         return wxID_NONE;
     }
-    void Exit(wxDialog* dialog) override { std::erase(m_open, dialog); }
+    void Exit(wxDialog* dialog) override {
+        std::erase_if(m_open, [dialog](const Shown& shown) { return shown.dialog == dialog; });
+    }
 
 private:
-    std::vector<wxDialog*> m_open;
+    struct Shown {
+        wxDialog* dialog;
+        int showing;
+    };
+    std::vector<Shown> m_open;
+    int m_showings = 0;
 };
 
 // The modal dialog on top, if any.
@@ -169,11 +179,9 @@ public:
 private:
     void Poll() {
         wxDialog* dialog = ShownModalDialog();
-        if (!dialog) {
-            m_last = m_seen = nullptr;  // the next box may reuse the same address
-            return;
-        }
-        if (dialog == m_last) {
+        const int showing = ModalDialogs::Instance().TopShowing();
+        if (!dialog) return;
+        if (showing == m_last) {
             // A box the handler failed to close would hold the test forever.
             if (std::chrono::steady_clock::now() - m_handledAt > std::chrono::milliseconds(kGenerousWaitMs)) {
                 ADD_FAILURE() << "a modal box stayed open: " << dialog->GetTitle();
@@ -181,8 +189,8 @@ private:
             }
             return;
         }
-        if (dialog != m_seen) {
-            m_seen = dialog;
+        if (showing != m_seen) {
+            m_seen = showing;
             m_seenAt = std::chrono::steady_clock::now();
         }
         // Handled once the window manager has activated it; the toolkit's file
@@ -190,7 +198,7 @@ private:
         const bool settled = dialog->IsActive() ||
                              std::chrono::steady_clock::now() - m_seenAt > std::chrono::milliseconds(500);
         if (!settled) return;
-        m_last = dialog;
+        m_last = showing;
         m_handledAt = std::chrono::steady_clock::now();
         ++m_handled;
         m_handle(dialog);
@@ -198,8 +206,9 @@ private:
 
     Handler m_handle;
     wxTimer m_timer;
-    wxDialog* m_last = nullptr;
-    wxDialog* m_seen = nullptr;
+    // Showings (ModalDialogs::TopShowing), not addresses: the next box may reuse the last one's.
+    int m_last = 0;
+    int m_seen = 0;
     std::chrono::steady_clock::time_point m_seenAt;
     std::chrono::steady_clock::time_point m_handledAt;
     int m_handled = 0;

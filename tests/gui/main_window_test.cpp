@@ -50,7 +50,7 @@ TEST_F(MainWindowTest, StartsOnEventOneWithTheFocusOnStart) {
     EXPECT_EQ(Text(IDC_EVENT_WAIT), "1");
     EXPECT_FALSE(Control<wxCheckBox>(IDC_EVENT_ENABLED)->GetValue());
     EXPECT_EQ(Control<wxChoice>(IDC_EVENT_ACTION)->GetStringSelection(), "Nothing");
-    EXPECT_EQ(Control<wxChoice>(IDC_EVENT_ACTION)->GetCount(), 5u);
+    EXPECT_EQ(Control<wxChoice>(IDC_EVENT_ACTION)->GetCount(), 13u);
     EXPECT_EQ(Text(IDC_STATUS), "Event Execution Stopped");
     EXPECT_EQ(wxWindow::FindFocus(), Control(IDC_START));
     EXPECT_EQ(m_program.currentEvent, 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -11,11 +12,14 @@
 #include <wx/filedlg.h>
 
 #include "model/configuration_file.h"
+#include "model/extended_actions.h"
 #include "model/extension_block.h"
 #include "res/resource_ids.h"
 #include "tests/gui/gui_harness.h"
+#include "tests/support/click_recorder.h"
 #include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
+#include "ui/event_settings_dialog.h"
 #include "ui/info_boxes.h"
 #include "ui/widgets/menu_bar.h"
 
@@ -149,12 +153,34 @@ protected:
         AwaitInput();
     }
 
+    // Chooses an entry of the action list from the keyboard: the list opens on
+    // a click, Home goes to its first entry.
+    void ChooseAction(int index) {
+        Click(Control(IDC_EVENT_ACTION));
+        Key(WXK_HOME);
+        for (int i = 0; i < index; ++i) Key(WXK_DOWN);
+        Key(WXK_RETURN);
+    }
+
     bool AlwaysOnTopChecked() {
         return m_window->GetMenuBar()->IsChecked(WxIdOfCommand(ID_OPTIONS_ALWAYS_ON_TOP));
     }
 
-    // Chooses an Options entry and answers the box it opens with xdotool
-    // commands ("type 50; key Return": type takes the rest of its line). Each
+    // Answers a box with xdotool commands ("type 50; key Return": type takes
+    // the rest of its line) once it has the keyboard.
+    static void AnswerBox(wxDialog* shown, std::string commands) {
+        // Back from a message, the keys go to the box once it is active again.
+        EXPECT_TRUE(PumpUntil([&] { return shown->IsActive(); })) << "the box did not get the keyboard";
+        // The toolkit ties the labels' letters to their boxes once idle: a
+        // user never types sooner, a test can.
+        wxTheApp->ProcessIdle();
+        for (size_t end; (end = commands.find("; ")) != std::string::npos; commands.erase(0, end + 2)) {
+            Xdotool(commands.substr(0, end));
+        }
+        Xdotool(commands);
+    }
+
+    // Chooses an Options entry and answers the box it opens (AnswerBox). Each
     // answer goes to one showing of the box, which shows again after a
     // refusal's message (closed with Enter). Returns the messages.
     std::vector<SeenMessage> AnswerOptionsBox(char itemKey, const std::vector<std::string>& answers) {
@@ -162,16 +188,7 @@ protected:
         size_t given = 0;
         ModalHandler box([&](wxDialog* shown) {
             if (dynamic_cast<wxGenericMessageDialog*>(shown) || given == answers.size()) return;
-            // Back from a message, the keys go to the box once it is active again.
-            EXPECT_TRUE(PumpUntil([&] { return shown->IsActive(); })) << "the box did not get the keyboard";
-            // The toolkit ties the labels' letters to their boxes once idle: a
-            // user never types sooner, a test can.
-            wxTheApp->ProcessIdle();
-            std::string commands = answers[given++];
-            for (size_t end; (end = commands.find("; ")) != std::string::npos; commands.erase(0, end + 2)) {
-                Xdotool(commands.substr(0, end));
-            }
-            Xdotool(commands);
+            AnswerBox(shown, answers[given++]);
         });
         Menu('o', itemKey);
         EXPECT_TRUE(PumpUntil([&] { return given == answers.size() && !ShownModalDialog(); }))
@@ -233,11 +250,13 @@ TEST_F(MenuCommandsTest, LoadsAFileWithLfEndingsAndAnUnknownAction) {
     EXPECT_EQ(Control<wxChoice>(IDC_EVENT_ACTION)->GetSelection(), wxNOT_FOUND);
     EXPECT_EQ(m_program.eventWait[2], 0);  // past the end of the file
 
-    // Choosing an entry stores its index.
+    // Choosing an entry stores it: the last, a right drag, is a move in the
+    // record and the drag in the extension block.
     Click(Control(IDC_EVENT_ACTION));
     Key(WXK_END);
     Key(WXK_RETURN);
     EXPECT_EQ(m_program.eventAction[1], 4);
+    EXPECT_EQ(m_program.extensions.events[1].action, ExtendedAction::RightDrag);
 }
 
 // The names in a folder, sorted.
@@ -529,7 +548,7 @@ TEST_F(MenuCommandsTest, EventTimingAndRepeatAreLockedWhileARunGoesOn) {
     m_program.eventWait[1] = 10;
     m_program.eventAction[1] = static_cast<std::int16_t>(MouseAction::MoveOnly);
     const auto entriesEnabled = [&](bool expected) {
-        for (const int command : {ID_OPTIONS_EVENT_TIMING, ID_OPTIONS_REPEAT}) {
+        for (const int command : {ID_OPTIONS_EVENT_SETTINGS, ID_OPTIONS_REPEAT}) {
             EXPECT_EQ(m_window->GetMenuBar()->IsEnabled(WxIdOfCommand(command)), expected) << command;
         }
     };
@@ -540,6 +559,165 @@ TEST_F(MenuCommandsTest, EventTimingAndRepeatAreLockedWhileARunGoesOn) {
     Click(Control(IDC_STOP));
     ASSERT_EQ(m_program.stopped, 1);
     entriesEnabled(true);
+}
+
+// The action list's index of an extended action.
+int ListIndexOf(ExtendedAction action) {
+    return kMouseActionCount + static_cast<int>(action) - 1;
+}
+
+TEST_F(MenuCommandsTest, ScrollDownFromTheListAndItsNotchesAreSavedInTheExtensionBlock) {
+    ChooseAction(0);
+    ASSERT_EQ(m_program.eventAction[1], 0);
+    ChooseAction(ListIndexOf(ExtendedAction::ScrollDown));
+    EXPECT_EQ(Control<wxChoice>(IDC_EVENT_ACTION)->GetStringSelection(), "Scroll Down");
+    AnswerOptionsBox('e', {"key alt+n; type 3; key Return"});
+    const std::string path = m_dir.File("scroll.klk");
+    SaveThroughDialog(path);
+    // Line 5 holds a move, what a reader of the 496 lines alone can play.
+    EXPECT_EQ(ReadBytes(path), ProgramBytes({}) +
+                                   "[Klikomat extensions 1]\r\r\n"
+                                   "event.1.action=scroll-down\r\r\n"
+                                   "event.1.notches=3\r\r\n");
+
+    // Loaded again, the list shows it.
+    ChooseAction(0);
+    m_window->OpenProgramFile(path);
+    EXPECT_EQ(Control<wxChoice>(IDC_EVENT_ACTION)->GetStringSelection(), "Scroll Down");
+    EXPECT_EQ(m_program.extensions.events[1].notches, 3);
+}
+
+TEST_F(MenuCommandsTest, TheSettingsBoxOpensTheNotchesAndTheEndOnlyToTheActionsThatUseThem) {
+    const struct {
+        int listIndex;
+        bool notches;
+        bool end;
+    } cases[] = {
+        {0, false, false},
+        {4, false, false},
+        {ListIndexOf(ExtendedAction::MiddleDoubleClick), false, false},
+        {ListIndexOf(ExtendedAction::ScrollUp), true, false},
+        {ListIndexOf(ExtendedAction::ScrollRight), true, false},
+        {ListIndexOf(ExtendedAction::LeftDrag), false, true},
+        {ListIndexOf(ExtendedAction::RightDrag), false, true},
+    };
+    for (const auto& c : cases) {
+        const std::string action(ActionListText(c.listIndex));
+        m_program.SetEventAction(c.listIndex);
+        std::map<int, bool> open;
+        ModalHandler box([&](wxDialog* shown) {
+            for (const int id : {IDC_HOLD_MS, IDC_JITTER_PIXELS, IDC_WAIT_JITTER_MS, IDC_NOTCHES, IDC_DRAG_END_X,
+                                 IDC_DRAG_END_Y, IDC_SET_DRAG_END, IDC_AT_POINTER}) {
+                open[id] = shown->FindWindow(id)->IsEnabled();
+            }
+            AnswerBox(shown, "key Escape");
+        });
+        Menu('o', 'e');
+        ASSERT_TRUE(PumpUntil([&] { return box.handled() == 1 && !ShownModalDialog(); })) << action;
+        for (const int id : {IDC_HOLD_MS, IDC_JITTER_PIXELS, IDC_WAIT_JITTER_MS, IDC_AT_POINTER}) {
+            EXPECT_TRUE(open[id]) << action << ": " << id;
+        }
+        EXPECT_EQ(open[IDC_NOTCHES], c.notches) << action;
+        for (const int id : {IDC_DRAG_END_X, IDC_DRAG_END_Y, IDC_SET_DRAG_END}) {
+            EXPECT_EQ(open[id], c.end) << action << ": " << id;
+        }
+    }
+}
+
+TEST_F(MenuCommandsTest, NotchesAndADragsEndOutOfRangeAreRefusedAndTypedOver) {
+    const struct {
+        ExtendedAction action;
+        std::vector<std::string> answers;  // the refused one, then one taken
+        std::string message;
+        std::function<bool(const EventExtras&)> taken;
+    } cases[] = {
+        {ExtendedAction::ScrollUp, {"key alt+n; type 0; key Return", "type 100; key Return"},
+         "The scroll of event 1 must be a whole number of notches from 1 to 100, not \"0\".",
+         [](const EventExtras& e) { return e.notches == 100; }},
+        {ExtendedAction::LeftDrag, {"key alt+x; type 32768; key Return", "type -- -32768; key Return"},
+         "The drag's end X of event 1 must be a whole number from -32768 to 32767, not \"32768\".",
+         [](const EventExtras& e) { return e.toX == -32768; }},
+        // A minus sign can be typed anywhere; only a leading one is taken.
+        {ExtendedAction::RightDrag, {"key alt+y; type 5-; key Return", "type -- -20; key alt+i Return"},
+         "The drag's end Y of event 1 must be a whole number from -32768 to 32767, not \"5-\".",
+         [](const EventExtras& e) { return e.toY == -20 && e.atPointer; }},
+    };
+    for (const auto& c : cases) {
+        m_program.SetEventAction(ListIndexOf(c.action));
+        const std::vector<SeenMessage> messages = AnswerOptionsBox('e', c.answers);
+        ASSERT_EQ(messages.size(), 1u) << c.message;
+        EXPECT_EQ(messages[0].text, c.message);
+        EXPECT_TRUE(c.taken(m_program.extensions.events[1])) << c.message;
+    }
+}
+
+// Set End closes the box, keeping its values as OK does; the next click
+// anywhere on the screen is the drag's end and reaches no other program, Esc
+// gives up; either way the box opens again, showing the end.
+TEST_F(MenuCommandsTest, SetEndTakesTheNextClickAnywhereAsTheDragsEndAndEscGivesUp) {
+    ClickRecorder target(getenv("DISPLAY"), 40, 560, 300, 160);
+    const auto presses = [&] {
+        target.Sync();
+        return std::ranges::count_if(target.records, [](const ButtonRecord& record) { return record.press; });
+    };
+    const struct {
+        const char* ending;
+        bool click;
+        std::int16_t toX;
+        std::int16_t toY;
+    } cases[] = {
+        {"a click elsewhere", true, 150, 610},
+        {"Esc", false, 5, 6},
+    };
+    for (const auto& c : cases) {
+        m_program.SetEventAction(ListIndexOf(ExtendedAction::LeftDrag));
+        m_program.eventX[1] = 12;
+        m_program.eventY[1] = 34;
+        EventExtras& extras = m_program.extensions.events[1];
+        extras.toX = 5;
+        extras.toY = 6;
+        extras.holdMs = 10;
+        std::vector<std::string> endsShown;
+        ModalHandler box([&](wxDialog* shown) {
+            const auto text = [&](int id) { return static_cast<wxTextCtrl*>(shown->FindWindow(id))->GetValue(); };
+            endsShown.push_back((text(IDC_DRAG_END_X) + ", " + text(IDC_DRAG_END_Y)).ToStdString());
+            AnswerBox(shown, endsShown.size() == 1 ? "type 70; key alt+e" : "key Return");
+        });
+        Menu('o', 'e');
+        ASSERT_TRUE(PumpUntil([&] { return m_program.capturing == 1; })) << c.ending;
+        EXPECT_EQ(Text(IDC_STATUS), kTeachingDragEndText) << c.ending;
+        EXPECT_EQ(extras.holdMs, 70) << c.ending;
+        if (c.click) {
+            wxUIActionSimulator simulator;
+            simulator.MouseMove(150, 610);
+            ASSERT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == "150, 610"; }));
+            simulator.MouseClick();
+            AwaitInput();
+        } else {
+            // The keyboard is the window's again once the box has gone.
+            ASSERT_TRUE(PumpUntil([&] { return m_window->IsActive(); })) << c.ending;
+            Key(WXK_ESCAPE);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return box.handled() == 2 && !ShownModalDialog(); })) << c.ending;
+        ASSERT_FALSE(WindowClosed()) << c.ending;
+        EXPECT_EQ(presses(), 0) << c.ending;
+        EXPECT_EQ(m_program.capturing, 0) << c.ending;
+        EXPECT_EQ(extras.toX, c.toX) << c.ending;
+        EXPECT_EQ(extras.toY, c.toY) << c.ending;
+        EXPECT_EQ(endsShown, (std::vector<std::string>{"5, 6", std::to_string(c.toX) + ", " + std::to_string(c.toY)}))
+            << c.ending;
+        // Only the end is taught: the event keeps its place, its action and its flag.
+        EXPECT_EQ(m_program.eventX[1], 12) << c.ending;
+        EXPECT_EQ(m_program.eventY[1], 34) << c.ending;
+        EXPECT_EQ(extras.action, ExtendedAction::LeftDrag) << c.ending;
+        EXPECT_EQ(m_program.eventEnabled[1], 0) << c.ending;
+        EXPECT_EQ(Text(IDC_STATUS), "Event Execution Stopped") << c.ending;
+
+        // The grab is gone: a click reaches the other program.
+        ClickAt(wxPoint(150, 610));
+        EXPECT_TRUE(PumpUntil([&] { return presses() == 1; })) << c.ending;
+        target.records.clear();
+    }
 }
 
 }  // namespace

@@ -81,6 +81,22 @@ TEST(EventProgram, RecordCapturedPositionTeachesALeftClickFromTheLastTick) {
     EXPECT_EQ(program.eventWait[5], 10);
 }
 
+TEST(EventProgram, RecordCapturedDragEndMovesOnlyTheEnd) {
+    EventProgram program = ResetProgramWithScalars();
+    program.SelectEvent(2);  // the end is the given event's, not the shown one's
+    program.SetEventAction(kMouseActionCount + static_cast<int>(ExtendedAction::RightDrag) - 1);
+    program.SelectEvent(5);
+    program.cursorX = 70000;
+    program.cursorY = -3;
+    program.RecordCapturedDragEnd(2);
+    EXPECT_EQ(program.extensions.events[2].toX, 4464);
+    EXPECT_EQ(program.extensions.events[2].toY, -3);
+    EXPECT_EQ(program.extensions.events[2].action, ExtendedAction::RightDrag);
+    EXPECT_EQ(program.eventX[2], 0);
+    EXPECT_EQ(program.eventEnabled[2], 0);
+    EXPECT_TRUE(program.extensions.events[5].IsDefault());
+}
+
 TEST(EventProgram, FindFirstEnabledCountsAnyNonZeroFlag) {
     EventProgram program = ResetProgramWithScalars();
     EXPECT_EQ(program.FindFirstEnabled(), 100);

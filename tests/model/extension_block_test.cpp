@@ -66,6 +66,17 @@ TEST(ExtensionBlock, EachSettingLoadsAndSavesBackAsItCame) {
         {"event.1.hold_ms=10000", [](const EventProgram& p) { return p.extensions.events[1].holdMs == 10000; }},
         {"event.4.jitter_px=5", [](const EventProgram& p) { return p.extensions.events[4].jitterPixels == 5; }},
         {"event.4.wait_jitter_ms=40", [](const EventProgram& p) { return p.extensions.events[4].waitJitterMs == 40; }},
+        {"event.7.action=scroll-down",
+         [](const EventProgram& p) { return p.extensions.events[7].action == ExtendedAction::ScrollDown; }},
+        {"event.7.action=middle-double-click",
+         [](const EventProgram& p) { return p.extensions.events[7].action == ExtendedAction::MiddleDoubleClick; }},
+        {"event.8.action=right-drag",
+         [](const EventProgram& p) { return p.extensions.events[8].action == ExtendedAction::RightDrag; }},
+        {"event.7.notches=3", [](const EventProgram& p) { return p.extensions.events[7].notches == 3; }},
+        {"event.7.notches=100", [](const EventProgram& p) { return p.extensions.events[7].notches == 100; }},
+        {"event.8.to_x=900", [](const EventProgram& p) { return p.extensions.events[8].toX == 900; }},
+        {"event.8.to_y=-32768", [](const EventProgram& p) { return p.extensions.events[8].toY == -32768; }},
+        {"event.9.at_pointer=1", [](const EventProgram& p) { return p.extensions.events[9].atPointer; }},
     };
     for (const auto& c : cases) {
         const std::string file = ResetFileBytes(0) + Block({c.line});
@@ -110,6 +121,32 @@ TEST(ExtensionBlock, AMillisecondWaitKeepsItsWaitRoundedUpInTheRecord) {
     EXPECT_EQ(Saved(program).size(), 1984u);
 }
 
+// The record of an event with an extended action holds a move, so a reader
+// of the 496 lines alone moves there and presses nothing.
+TEST(ExtensionBlock, AnExtendedActionIsAMoveInTheRecord) {
+    EventProgram program = ResetProgram();
+    program.SelectEvent(3);
+    program.SetEventAction(kMouseActionCount + 3);  // "Scroll Down", after the record's five
+    program.extensions.events[3].notches = 3;
+    EXPECT_EQ(program.eventAction[3], 4);
+    EXPECT_EQ(program.extensions.events[3].action, ExtendedAction::ScrollDown);
+    const std::string bytes = Saved(program);
+    EXPECT_EQ(bytes.substr(0, ResetFileBytes(0).size()), ResetFileBytes(0));
+    EXPECT_EQ(AfterTheRecords(bytes), Block({"event.3.action=scroll-down", "event.3.notches=3"}));
+
+    // A record edited by hand to say otherwise: the block's action plays.
+    std::string edited = ResetFileBytes(0);
+    edited.replace(edited.find("4\r\r\n", 14 * 3), 1, "0");  // event 3's action line: 0
+    const Loaded loaded = Load(edited + Block({"event.3.action=left-drag"}));
+    EXPECT_EQ(loaded.program.eventAction[3], 4);
+    EXPECT_EQ(loaded.program.extensions.events[3].action, ExtendedAction::LeftDrag);
+
+    // Choosing one of the record's actions again drops the extended one.
+    program.SetEventAction(1);
+    EXPECT_EQ(program.eventAction[3], 1);
+    EXPECT_EQ(program.extensions.events[3].action, ExtendedAction::FromRecord);
+}
+
 TEST(ExtensionBlock, OnlySettingsThatDifferFromTheirDefaultsAreWrittenInAFixedOrder) {
     EventProgram program = ResetProgram();
     program.extensions.events[7].waitJitterMs = 3;
@@ -126,13 +163,13 @@ TEST(ExtensionBlock, OnlySettingsThatDifferFromTheirDefaultsAreWrittenInAFixedOr
 }
 
 TEST(ExtensionBlock, KeysThisVersionDoesNotKnowAreWrittenBackUnchanged) {
-    const std::string file = ResetFileBytes(0) + Block({"event.7.action=scroll-down", "rounds=2", "colour=blue",
-                                                        "event.8.to_x=900"});
+    const std::string file = ResetFileBytes(0) + Block({"event.7.sound=bell", "rounds=2", "colour=blue",
+                                                        "event.8.to_z=900"});
     const Loaded loaded = Load(file);
     EXPECT_EQ(loaded.problem, "");
     EXPECT_EQ(loaded.program.extensions.rounds, 2);
     EXPECT_EQ(AfterTheRecords(Saved(loaded.program)),
-              Block({"rounds=2", "event.7.action=scroll-down", "colour=blue", "event.8.to_x=900"}));
+              Block({"rounds=2", "event.7.sound=bell", "colour=blue", "event.8.to_z=900"}));
 }
 
 TEST(ExtensionBlock, AValueThatCannotBeReadKeepsItsDefaultAndItsFirstLineIsNamed) {
@@ -142,14 +179,16 @@ TEST(ExtensionBlock, AValueThatCannotBeReadKeepsItsDefaultAndItsFirstLineIsNamed
         {"rounds=-1"},           {"rounds=three"},        {"duration=1.2345"},    {"duration=1e3"},
         {"duration=604800.001"}, {"event.4.hold_ms=abc"}, {"event.4.hold_ms=10001"}, {"event.4.wait_ms=0"},
         {"event.0.hold_ms=5"},   {"event.100.hold_ms=5"}, {"event.04.hold_ms=5"},  {"event.4.jitter_px= 5x"},
-        {"no equals sign"},      {"=5"},
+        {"no equals sign"},      {"=5"},                  {"event.4.action=scroll-sideways"},
+        {"event.4.action=4"},    {"event.4.notches=0"},   {"event.4.notches=101"},  {"event.4.to_x=32768"},
+        {"event.4.to_y=--5"},    {"event.4.at_pointer=2"}, {"event.4.at_pointer=yes"},
     };
     for (const auto& c : cases) {
         const Loaded loaded = Load(ResetFileBytes(0) + Block({"event.9.hold_ms=20", c.line, "rounds=7"}));
         // The lines around it still load.
         EXPECT_EQ(loaded.program.extensions.events[9].holdMs, 20) << c.line;
         EXPECT_EQ(loaded.program.extensions.rounds, 7) << c.line;
-        EXPECT_EQ(loaded.program.extensions.events[4].holdMs, kDefaultHoldMs) << c.line;
+        EXPECT_TRUE(loaded.program.extensions.events[4].IsDefault()) << c.line;
         EXPECT_EQ(loaded.program.extensions.durationMs, 0) << c.line;
         EXPECT_NE(loaded.problem.find("line 499 (\"" + c.line.substr(0, c.line.find_last_not_of(' ') + 1) + "\")"),
                   std::string::npos)

@@ -27,6 +27,18 @@ TEST(SecondsText, StrictSecondsTakeDigitsAndUpToThreeDecimals) {
     for (const auto& c : cases) EXPECT_EQ(ParseSeconds(c.text, 604800000), c.ms) << c.text;
 }
 
+TEST(SecondsText, StrictCoordinatesTakeSixteenBitsWithAnOptionalMinus) {
+    const struct {
+        const char* text;
+        std::optional<std::int16_t> value;
+    } cases[] = {
+        {"0", 0},        {"900", 900},  {"32767", 32767}, {"-32768", -32768}, {"-0", 0},    {"007", 7},
+        {"32768", {}},   {"-32769", {}}, {"", {}},        {"-", {}},           {"--5", {}}, {"+5", {}},
+        {" 5", {}},      {"5 ", {}},     {"1e3", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseCoordinate(c.text), c.value) << c.text;
+}
+
 TEST(SecondsText, TheWaitBoxReadsWholeSecondsAsEverAndDecimalsAsMilliseconds) {
     const struct {
         const char* text;

@@ -67,14 +67,48 @@ TEST(StoppableInput, ReleasesWhatIsHeldAndPassesTheRestThrough) {
     StoppableInput input(desktop, signals);
     input.mouse_event(kMouseLeftDown, 1, 2, 0, 0);
     input.mouse_event(kMouseRightDown, 1, 2, 0, 0);
+    input.mouse_event(kMouseMiddleDown, 1, 2, 0, 0);
     input.Sleep(1);
     EXPECT_FALSE(input.Stopping());
     input.ReleaseHeldButtons();
     input.ReleaseHeldButtons();
     input.mouse_event(kMouseRightDown | kMouseRightUp, 3, 4, 0, 0);
     input.ReleaseHeldButtons();
-    EXPECT_EQ(desktop.Take(), (std::vector<std::string>{"mouse_event 0x0002 1 2", "mouse_event 0x0008 1 2",
-                                                         "mouse_event 0x0014 0 0", "mouse_event 0x0018 3 4"}));
+    EXPECT_EQ(desktop.Take(),
+              (std::vector<std::string>{"mouse_event 0x0002 1 2", "mouse_event 0x0008 1 2", "mouse_event 0x0020 1 2",
+                                        "mouse_event 0x0054 0 0", "mouse_event 0x0018 3 4"}));
+}
+
+// Ticks read where the player last put the pointer; an event at the pointer
+// starts where the pointer is now, though someone else moved it meanwhile.
+TEST(StoppableInput, AnEventAtThePointerStartsWhereThePointerIsNow) {
+    EventProgram program;
+    program.ResetProgram();
+    program.screenWidth = 1024;
+    program.screenHeight = 768;
+    program.eventX[4] = 10;
+    program.eventY[4] = 10;
+    program.eventEnabled[4] = 1;
+    program.eventAction[4] = static_cast<std::int16_t>(MouseAction::MoveOnly);
+    EventExtras& extras = program.extensions.events[4];
+    extras.action = ExtendedAction::LeftDrag;
+    extras.atPointer = true;
+    extras.holdMs = 0;
+    extras.toX = 612;
+    extras.toY = 484;
+
+    RecordingDesktop desktop;
+    desktop.cursor = {100, 100};
+    RecordingDesktop view;
+    StopSignals signals;
+    StoppableInput input(desktop, signals);
+    desktop.cursor = {512, 384};
+    EXPECT_EQ(input.GetCursorPos().x, 100);
+    Variation variation(1);
+    PerformAction(program, 4, input, view, variation);
+    EXPECT_EQ(desktop.Take(), (std::vector<std::string>{"mouse_event 0x0002 32768 32768",
+                                                         "mouse_event 0x8001 39168 41301",
+                                                         "mouse_event 0x0004 39168 41301"}));
 }
 
 }  // namespace

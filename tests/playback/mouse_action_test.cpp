@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <sstream>
 
@@ -177,6 +178,79 @@ TEST(PerformAction, TheSameSeedGivesTheSamePlays) {
     program.extensions.events[5].waitJitterMs = 400;
     EXPECT_EQ(Performed(program, 42), Performed(program, 42));
     EXPECT_NE(Performed(program, 42), Performed(program, 43));
+}
+
+// The bursts of the actions beyond the record's five, in the calls of the
+// one vocabulary every backend decodes.
+TEST(PerformAction, ExtendedActionsHaveTheirBurstsAndAllowances) {
+    const struct {
+        ExtendedAction action;
+        std::int32_t notches;
+        std::int32_t holdMs;
+        Calls calls;
+    } cases[] = {
+        {ExtendedAction::MiddleClick, 1, 10, {"mouse_event 0x8001 32768 32768", "mouse_event 0x0020 32768 32768",
+                                              "sleep 10", "mouse_event 0x0040 32768 32768", "timer 990"}},
+        {ExtendedAction::MiddleDoubleClick, 1, 10,
+         {"mouse_event 0x8001 32768 32768", "mouse_event 0x0020 32768 32768", "sleep 10",
+          "mouse_event 0x0040 32768 32768", "sleep 50", "mouse_event 0x0020 32768 32768", "sleep 10",
+          "mouse_event 0x0040 32768 32768", "timer 920"}},
+        {ExtendedAction::ScrollUp, 1, 10, {"mouse_event 0x8001 32768 32768", "mouse_event 0x0800 32768 32768 120",
+                                           "timer 1000"}},
+        {ExtendedAction::ScrollDown, 3, 10, {"mouse_event 0x8001 32768 32768",
+                                             "mouse_event 0x0800 32768 32768 -360", "timer 1000"}},
+        {ExtendedAction::ScrollLeft, 2, 10, {"mouse_event 0x8001 32768 32768",
+                                             "mouse_event 0x1000 32768 32768 -240", "timer 1000"}},
+        {ExtendedAction::ScrollRight, 100, 10, {"mouse_event 0x8001 32768 32768",
+                                                "mouse_event 0x1000 32768 32768 12000", "timer 1000"}},
+        // From 512,384 to 612,484 in three steps over a 30 ms hold.
+        {ExtendedAction::LeftDrag, 1, 30,
+         {"mouse_event 0x8001 32768 32768", "mouse_event 0x0002 32768 32768", "sleep 10",
+          "mouse_event 0x8001 34880 35584", "sleep 10", "mouse_event 0x8001 36992 38400", "sleep 10",
+          "mouse_event 0x8001 39168 41301", "mouse_event 0x0004 39168 41301", "timer 970"}},
+        // A drag without a hold goes to its end at once.
+        {ExtendedAction::RightDrag, 1, 0,
+         {"mouse_event 0x8001 32768 32768", "mouse_event 0x0008 32768 32768", "mouse_event 0x8001 39168 41301",
+          "mouse_event 0x0010 39168 41301", "timer 1000"}},
+    };
+    for (const auto& c : cases) {
+        EventProgram program = OneEvent(512, 384, 1, 4);
+        EventExtras& extras = program.extensions.events[5];
+        extras.action = c.action;
+        extras.notches = c.notches;
+        extras.holdMs = c.holdMs;
+        extras.toX = 612;
+        extras.toY = 484;
+        EXPECT_EQ(Performed(program), c.calls) << "action " << static_cast<int>(c.action);
+    }
+}
+
+// Where the pointer is: nothing moves it there, the buttons carry its place;
+// with jitter it moves around that place.
+TEST(PerformAction, AtThePointerNothingMovesUnlessJitterSaysSo) {
+    EventProgram program = OneEvent(10, 10, 1, 2);
+    program.extensions.events[5].atPointer = true;
+    testing::RecordingDesktop desktop;
+    desktop.cursor = {512, 384};
+    Variation variation(1);
+    PerformAction(program, 5, desktop, desktop, variation);
+    EXPECT_EQ(desktop.calls, (Calls{"mouse_event 0x0008 32768 32768", "sleep 10", "mouse_event 0x0010 32768 32768",
+                                    "timer 990"}));
+
+    program.eventAction[5] = 4;
+    desktop.calls.clear();
+    PerformAction(program, 5, desktop, desktop, variation);
+    EXPECT_EQ(desktop.calls, Calls{"timer 1000"});
+
+    program.extensions.events[5].jitterPixels = 3;
+    desktop.calls.clear();
+    PerformAction(program, 5, desktop, desktop, variation);
+    ASSERT_EQ(desktop.calls.size(), 2u);
+    std::istringstream move(desktop.calls.front().substr(std::string("mouse_event 0x8001 ").size()));
+    std::int32_t ax = 0, ay = 0;
+    move >> ax >> ay;
+    EXPECT_LE(std::abs(AbsoluteToPixel(ax, 1024) - 512), 3);
+    EXPECT_LE(std::abs(AbsoluteToPixel(ay, 768) - 384), 3);
 }
 
 TEST(PerformAction, ScalesPositionsForClicksAndMoves) {

@@ -11,7 +11,9 @@ namespace {
 
 using Operations = std::vector<std::string>;
 
-const char* NameOf(MouseButton button) { return button == MouseButton::Left ? "Left" : "Right"; }
+const char* NameOf(MouseButton button) {
+    return button == MouseButton::Left ? "Left" : button == MouseButton::Right ? "Right" : "Middle";
+}
 
 class RecordingDevice final : public PointerDevice {
 public:
@@ -30,6 +32,9 @@ public:
     }
     void Press(MouseButton button) override { operations.push_back(std::string("Press ") + NameOf(button)); }
     void Release(MouseButton button) override { operations.push_back(std::string("Release ") + NameOf(button)); }
+    void Scroll(std::int32_t vertical, std::int32_t horizontal) override {
+        operations.push_back("Scroll " + std::to_string(vertical) + ' ' + std::to_string(horizontal));
+    }
 
     Operations operations;
     int extentReads = 0;
@@ -38,9 +43,10 @@ private:
     ScreenSize m_screen;
 };
 
-Operations Decoded(std::uint32_t flags, std::int32_t dx, std::int32_t dy, ScreenSize screen = {800, 600}) {
+Operations Decoded(std::uint32_t flags, std::int32_t dx, std::int32_t dy, ScreenSize screen = {800, 600},
+                   std::int32_t data = 0) {
     RecordingDevice device(screen);
-    DecodeMouseEvent(flags, dx, dy, 0, device);
+    DecodeMouseEvent(flags, dx, dy, data, device);
     return device.operations;
 }
 
@@ -76,12 +82,37 @@ TEST(DecodeMouseEvent, FlagsBecomeAMoveThenButtonsInTheOrderOfTheirBits) {
          65535,
          {"MoveTo 0 600 of 800x600", "Press Left", "Release Left"}},
         {kMouseMove | kMouseRightUp, -7, 8, {"MoveBy -7 8", "Release Right"}},
-        // Bits no operation stands for yet (middle button, wheel) do nothing.
-        {0x0020 | 0x0040 | 0x0800, 1, 1, {}},
-        {kMouseMoveAbsolute | 0x0800, 0, 0, {"MoveTo 0 0 of 800x600"}},
+        {kMouseMiddleDown, 1, 2, {"Press Middle"}},
+        {kMouseMiddleUp, 1, 2, {"Release Middle"}},
+        {kMouseRightUp | kMouseMiddleDown, 0, 0, {"Release Right", "Press Middle"}},
+        // A wheel without a turn does nothing.
+        {kMouseWheel, 1, 1, {}},
+        {kMouseMoveAbsolute | kMouseHWheel, 0, 0, {"MoveTo 0 0 of 800x600"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Decoded(c.flags, c.dx, c.dy), c.operations) << "flags 0x" << std::hex << c.flags;
+    }
+}
+
+TEST(DecodeMouseEvent, AWheelTurnsWholeNotchesAwayFromTheUserUpAndToTheRight) {
+    const struct {
+        std::uint32_t flags;
+        std::int32_t data;
+        Operations operations;
+    } cases[] = {
+        {kMouseWheel, 120, {"Scroll -1 0"}},
+        {kMouseWheel, -360, {"Scroll 3 0"}},
+        {kMouseHWheel, 240, {"Scroll 0 2"}},
+        {kMouseHWheel, -120, {"Scroll 0 -1"}},
+        {kMouseWheel, 100, {}},  // less than a notch
+        {kMouseWheel, 130, {"Scroll -1 0"}},
+        {kMouseWheel | kMouseHWheel, 120, {"Scroll -1 0", "Scroll 0 1"}},
+        {kMouseMoveAbsolute | kMouseMiddleDown | kMouseWheel, -120,
+         {"MoveTo 0 0 of 800x600", "Press Middle", "Scroll 1 0"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Decoded(c.flags, 0, 0, {800, 600}, c.data), c.operations)
+            << "flags 0x" << std::hex << c.flags << std::dec << " data " << c.data;
     }
 }
 

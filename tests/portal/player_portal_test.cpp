@@ -2,12 +2,14 @@
 // portal: the user's answer (given by the test) and where the clicks land.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/child_process.h"
 #include "tests/support/mutter_desktop.h"
+#include "tests/support/pointer_record.h"
 #include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xdg_click_recorder.h"
@@ -70,6 +72,58 @@ TEST(PlayerOnPortal, LandsEveryActionOnItsTaughtPixelOnceAllowed) {
     std::string statuses = kWaiting;
     for (const Event& e : events) statuses += "Executing event: " + std::to_string(e.number) + "\n";
     EXPECT_EQ(player.out, statuses);
+    EXPECT_EQ(player.err, "");
+}
+
+// The middle button, the wheel and a drag reach a native Wayland window
+// through the portal as they were asked for: the button and the notches on
+// their pixels, the drag pressed at its start and released at its end, every
+// move between on its way in order (mutter may merge moves that come fast).
+TEST(PlayerOnPortal, PlaysTheMiddleButtonTheWheelAndADragOnTheirPixels) {
+    const std::vector<Event> events = {
+        {1, 400, 300, 1, 1, MouseAction::MoveOnly},
+        {2, 512, 384, 1, 1, MouseAction::MoveOnly},
+        {3, 900, 51, 1, 1, MouseAction::MoveOnly},
+        {4, 100, 200, 1, 1, MouseAction::MoveOnly},
+    };
+    const std::vector<std::string> settings = {
+        "event.1.action=middle-click", "event.1.wait_ms=200", "event.2.action=scroll-down", "event.2.notches=3",
+        "event.2.wait_ms=200", "event.3.action=scroll-right", "event.3.wait_ms=200", "event.4.action=left-drag",
+        "event.4.to_x=600", "event.4.to_y=450", "event.4.hold_ms=100", "event.4.wait_ms=200",
+    };
+    const std::vector<std::string> path = {"150,225", "200,250", "250,275", "300,300", "350,325",
+                                           "400,350", "450,375", "500,400", "550,425", "600,450"};
+    MutterDesktop desktop;
+    auto recorder = testing::StartXdgClickRecorder(desktop, 4);
+    TempDir dir;
+    const std::string file = dir.File("program.klk");
+    testing::WriteBytes(file, testing::ProgramBytes(events) + testing::ExtensionBlock(settings));
+
+    ChildProcess player(Klikomat({"--play", file, "--rounds", "1"}), desktop.Environment());
+    ASSERT_TRUE(player.WaitForOutput(kWaiting, 20s)) << player.out << player.err;
+    ASSERT_TRUE(recorder->WaitForOutput("deactivated\n", 10s)) << "the portal's question never showed";
+    desktop.GiveConsent();
+
+    ASSERT_EQ(player.Wait(30s), 0) << player.err;
+    ASSERT_TRUE(recorder->Wait(10s).has_value()) << recorder->out;
+    std::string actions;
+    std::vector<std::string> moves;
+    std::istringstream lines(testing::DescribePointer(testing::ParsePointerLines(recorder->out)));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("move to ", 0) == 0) {
+            moves.push_back(line.substr(8));
+        } else {
+            actions += line + "\n";
+        }
+    }
+    EXPECT_EQ(actions,
+              "press 2 at 400,300\nrelease 2 at 400,300\nscroll down 3 at 512,384\nscroll right 1 at 900,51\n"
+              "press 1 at 100,200\nrelease 1 at 600,450\n");
+    auto onPath = path.begin();
+    for (const std::string& move : moves) {
+        onPath = std::find(onPath, path.end(), move);
+        ASSERT_NE(onPath, path.end()) << move << " is not on the way, or out of order:\n" << recorder->out;
+    }
     EXPECT_EQ(player.err, "");
 }
 

@@ -1,8 +1,10 @@
 // xdg_click_recorder [--events N]: a full-screen xdg-shell window on
 // $WAYLAND_DISPLAY, for compositors without layer-shell (mutter). Prints
 // "ready WIDTH HEIGHT" once it is shown full screen, then one line per event:
-//   press|release BUTTON X Y SERVER_MS RECEIVED_US   (BUTTON: 1 left, 3 right)
+//   press|release BUTTON X Y SERVER_MS RECEIVED_US   (BUTTON: 1 left, 2 middle, 3 right)
 //   motion X Y                                        (enter counts as a move)
+//   scroll STEPS_DOWN STEPS_RIGHT X Y SOURCE VALUE_DOWN VALUE_RIGHT
+//                                                     (a frame's wheel events)
 //   activated | deactivated                           (the compositor's focus)
 // X and Y are output pixels (the window covers the output from 0,0).
 // RECEIVED_US is this process's monotonic clock in microseconds. Ends after N
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/wayland_scroll_frame.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
@@ -40,6 +43,7 @@ struct Recorder {
     double y = 0;
     long buttons = 0;
     long limit = -1;
+    klikomat::testing::WaylandScrollFrame scroll;
 };
 
 long long NowUs() {
@@ -93,12 +97,20 @@ const wl_pointer_listener kPointerListener = {
                  std::lround(r.x), std::lround(r.y), time, NowUs());
             if (r.limit >= 0 && ++r.buttons >= r.limit) std::exit(0);
         },
-    .axis = [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {},
-    .frame = [](void*, wl_pointer*) {},
-    .axis_source = [](void*, wl_pointer*, uint32_t) {},
+    .axis = [](void* data, wl_pointer*, uint32_t, uint32_t axis,
+               wl_fixed_t value) { static_cast<Recorder*>(data)->scroll.Value(axis, value); },
+    .frame =
+        [](void* data, wl_pointer*) {
+            auto& r = *static_cast<Recorder*>(data);
+            r.scroll.End(std::lround(r.x), std::lround(r.y));
+        },
+    .axis_source = [](void* data, wl_pointer*,
+                      uint32_t source) { static_cast<Recorder*>(data)->scroll.Source(source); },
     .axis_stop = [](void*, wl_pointer*, uint32_t, uint32_t) {},
-    .axis_discrete = [](void*, wl_pointer*, uint32_t, int32_t) {},
-    .axis_value120 = [](void*, wl_pointer*, uint32_t, int32_t) {},
+    .axis_discrete = [](void* data, wl_pointer*, uint32_t axis,
+                        int32_t steps) { static_cast<Recorder*>(data)->scroll.Discrete(axis, steps); },
+    .axis_value120 = [](void* data, wl_pointer*, uint32_t axis,
+                        int32_t value) { static_cast<Recorder*>(data)->scroll.Value120(axis, value); },
 };
 
 const wl_seat_listener kSeatListener = {

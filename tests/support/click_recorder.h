@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "tests/support/button_record.h"
+#include "tests/support/pointer_record.h"
 
 namespace klikomat::testing {
 
 // A window covering the whole screen that records every button press and
-// release reaching it, as any application under the pointer would get them.
-// Override-redirect, so it needs no window manager and nothing moves it.
+// release reaching it, as any application under the pointer would get them,
+// and, in pointer, the moves and wheel notches besides. Override-redirect, so
+// it needs no window manager and nothing moves it.
 class ClickRecorder {
 public:
     explicit ClickRecorder(const std::string& display) : ClickRecorder(display, 0, 0, 0, 0) {}
@@ -33,7 +35,7 @@ public:
         }
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
-        attributes.event_mask = ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+        attributes.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
         m_window = XCreateWindow(m_display, m_root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
                                  0, CopyFromParent, InputOnly, CopyFromParent, CWOverrideRedirect | CWEventMask,
                                  &attributes);
@@ -92,22 +94,63 @@ public:
         return state;
     }
 
-    std::vector<ButtonRecord> records;
+    // Puts the pointer on a pixel of the screen, as the server's own request
+    // does (the recorder sees the move).
+    void WarpPointer(int x, int y) {
+        XWarpPointer(m_display, None, m_root, 0, 0, 0, 0, x, y);
+        XFlush(m_display);
+    }
+
+    std::vector<ButtonRecord> records;  // every button, the wheel's 4 to 7 too
+    std::vector<PointerRecord> pointer;
 
 private:
     void Collect() {
         while (XPending(m_display) > 0) {
             XEvent event;
             XNextEvent(m_display, &event);
+            if (event.type == MotionNotify) {
+                pointer.push_back(PointerRecord::Move(event.xmotion.x_root, event.xmotion.y_root));
+                continue;
+            }
             if (event.type != ButtonPress && event.type != ButtonRelease) continue;
-            records.push_back({event.type == ButtonPress, event.xbutton.button, event.xbutton.x_root,
-                               event.xbutton.y_root, event.xbutton.time, std::chrono::steady_clock::now()});
+            const XButtonEvent& button = event.xbutton;
+            records.push_back({event.type == ButtonPress, button.button, button.x_root, button.y_root, button.time,
+                               std::chrono::steady_clock::now()});
+            AddToPointer(event.type == ButtonPress, button);
         }
+    }
+
+    // X reports a wheel notch as a press and a release of button 4 (up), 5
+    // (down), 6 (left) or 7 (right): the press is the notch, its release
+    // right after it goes with it.
+    void AddToPointer(bool press, const XButtonEvent& button) {
+        const int x = button.x_root;
+        const int y = button.y_root;
+        const unsigned number = button.button;
+        if (number < 4 || number > 7) {
+            pointer.push_back(PointerRecord::Button(press, number, x, y));
+            return;
+        }
+        if (press) {
+            const int down = number == 5 ? 1 : number == 4 ? -1 : 0;
+            const int right = number == 7 ? 1 : number == 6 ? -1 : 0;
+            pointer.push_back(PointerRecord::Scroll(down, right, x, y));
+            m_wheelHeld = number;
+            return;
+        }
+        if (m_wheelHeld == number && !pointer.empty() && pointer.back().kind == PointerRecord::Kind::Scroll) {
+            m_wheelHeld = 0;
+            return;
+        }
+        pointer.push_back(PointerRecord::Other("release " + std::to_string(number) + " at " + std::to_string(x) +
+                                               "," + std::to_string(y) + " after something other than its press"));
     }
 
     Display* m_display = nullptr;
     Window m_root = 0;
     Window m_window = 0;
+    unsigned m_wheelHeld = 0;  // the wheel button pressed last, until its release
 };
 
 }  // namespace klikomat::testing

@@ -3,8 +3,8 @@
 // The extension block's settings as Klikomat --play (KLIKOMAT_EXECUTABLE,
 // which the including target defines) plays them on a real desktop, written
 // once for every desktop. A test file instantiates the suite with a desktop
-// type of its own, which starts a private 1024x768 desktop and a client
-// recording the buttons that reach it, and provides:
+// type (xvfb_desktop.h, sway_desktop.h), which starts a private 1024x768
+// desktop and a client recording the buttons that reach it, and provides:
 //   static constexpr const char* kBackend    the --backend that reaches it
 //   static constexpr long kStampLagMs        how much later than it was sent
 //                                            the desktop may stamp a press

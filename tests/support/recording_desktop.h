@@ -29,8 +29,11 @@ public:
                      std::uintptr_t extra) override {
         char line[96];
         std::snprintf(line, sizeof line, "mouse_event 0x%04x %d %d", flags, dx, dy);
-        calls.push_back(line);
-        if (data != 0 || extra != 0) calls.push_back("unexpected wheel data or extra info");
+        // A wheel's turn is its data, printed as the dry run prints it; no
+        // other call has any.
+        const bool wheel = (flags & (kMouseWheel | kMouseHWheel)) != 0;
+        calls.push_back(wheel ? std::string(line) + ' ' + std::to_string(data) : std::string(line));
+        if ((data != 0 && !wheel) || extra != 0) calls.push_back("unexpected wheel data or extra info");
     }
     void Sleep(std::uint32_t milliseconds) override { calls.push_back("sleep " + std::to_string(milliseconds)); }
     ScreenPoint GetCursorPos() override { return cursor; }

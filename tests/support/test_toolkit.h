@@ -56,6 +56,9 @@ inline void Pump(int ms = 50) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     do {
         while (wxTheApp->Pending()) wxTheApp->Dispatch();
+        // What CallAfter queued: the toolkit's own loop runs it when idle,
+        // a loop turned by hand does not.
+        wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     } while (std::chrono::steady_clock::now() < end);

@@ -3,6 +3,7 @@
 // Starts the tests' native Wayland click recorder (WAYLAND_CLICK_RECORDER,
 // which the including target defines) on a compositor.
 #include <chrono>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "tests/support/button_record.h"
 #include "tests/support/child_process.h"
+#include "tests/support/pointer_record.h"
 #include "tests/support/wayland_compositor.h"
 
 namespace klikomat::testing {
@@ -47,6 +49,8 @@ public:
         }
         return records;
     }
+    // Everything the pointer did so far.
+    std::vector<PointerRecord> Pointer() { return ParsePointerLines(m_process.out); }
     // The last place the pointer was seen at, "x,y".
     std::string LastMotion() {
         std::string last;
@@ -62,6 +66,16 @@ public:
     bool WaitForButtons(std::size_t count, std::chrono::milliseconds limit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (Records().size() < count) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            m_process.WaitForOutput("\n\n", std::chrono::milliseconds(20));  // reads what came meanwhile
+        }
+        return true;
+    }
+    // Until done holds for everything the pointer did so far.
+    bool WaitForPointer(const std::function<bool(const std::vector<PointerRecord>&)>& done,
+                        std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done(Pointer())) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             m_process.WaitForOutput("\n\n", std::chrono::milliseconds(20));  // reads what came meanwhile
         }

@@ -3,8 +3,10 @@
 // windows), prints "ready" once all are shown, then one line per event:
 //   press|release BUTTON X Y SERVER_MS RECEIVED_US
 //   motion X Y
+//   scroll STEPS_DOWN STEPS_RIGHT X Y SOURCE VALUE_DOWN VALUE_RIGHT
 // X, Y are layout coordinates (the output's logical place plus the position
-// on it); BUTTON is 1 for left, 3 for right, as X numbers them. RECEIVED_US
+// on it); BUTTON is 1 for left, 2 for middle, 3 for right, as X numbers them;
+// a scroll line is a frame's wheel events (see wayland_scroll_frame.h). RECEIVED_US
 // is this process's monotonic clock in microseconds. Ends after N button
 // events with --events N, otherwise when killed or when the compositor goes.
 #include <poll.h>
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wayland_scroll_frame.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 
@@ -46,6 +49,7 @@ struct Recorder {
     Output* entered = nullptr;
     int x = 0, y = 0;
     long buttons = 0;  // button events printed
+    klikomat::testing::WaylandScrollFrame scroll;
 };
 
 long long NowUs() {
@@ -119,12 +123,12 @@ const wl_pointer_listener kPointerListener = {
         std::fflush(stdout);
         ++g_recorder.buttons;
     },
-    [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {},
-    [](void*, wl_pointer*) {},
-    [](void*, wl_pointer*, uint32_t) {},
+    [](void*, wl_pointer*, uint32_t, uint32_t axis, wl_fixed_t value) { g_recorder.scroll.Value(axis, value); },
+    [](void*, wl_pointer*) { g_recorder.scroll.End(g_recorder.x, g_recorder.y); },
+    [](void*, wl_pointer*, uint32_t source) { g_recorder.scroll.Source(source); },
     [](void*, wl_pointer*, uint32_t, uint32_t) {},
-    [](void*, wl_pointer*, uint32_t, int32_t) {},
-    nullptr,
+    [](void*, wl_pointer*, uint32_t axis, int32_t steps) { g_recorder.scroll.Discrete(axis, steps); },
+    [](void*, wl_pointer*, uint32_t axis, int32_t value) { g_recorder.scroll.Value120(axis, value); },
 };
 
 const wl_seat_listener kSeatListener = {

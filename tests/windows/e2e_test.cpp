@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -65,7 +66,20 @@ public:
         if (!WaitFor([&] { return !FileLines(m_log).empty(); }, 30s)) ADD_FAILURE() << "the click target did not start";
     }
 
+    // The presses and releases received.
     std::vector<std::string> Presses() const {
+        std::vector<std::string> presses;
+        for (const std::string& line : Messages()) {
+            if (line.rfind("down ", 0) == 0 || line.rfind("double ", 0) == 0 || line.rfind("up ", 0) == 0) {
+                presses.push_back(line);
+            }
+        }
+        return presses;
+    }
+
+    // Everything logged: the presses, releases, moves with a button down and
+    // the wheel's turns.
+    std::vector<std::string> Messages() const {
         std::vector<std::string> lines = FileLines(m_log);
         if (!lines.empty()) lines.erase(lines.begin());  // "ready"
         return lines;
@@ -302,6 +316,56 @@ TEST(WindowsEndToEnd, PlayClicksTheTargetAtTheTaughtPixelsWithTheRightButtonAndC
         "down right 140 150", "up right", "down right 140 150", "up right", "down left 60 210", "up left",
     };
     EXPECT_EQ(target.WaitForPresses(expected.size()), expected);
+}
+
+// A drag, the middle button and the wheel reach the window under the pointer
+// as they were asked for: the drag pressed at its start, moved with the
+// button down along its way to its end, and released there; the middle
+// button and the turns (120 a notch, down negative) on their pixels. Wine
+// replays moves of the X pointer late, so a move may come again after later
+// ones: the drag comes first, where such a move can only repeat a point of
+// its own way.
+TEST(WindowsEndToEnd, PlayDragMiddleClickAndWheelReachTheTarget) {
+    TempDir dir;
+    ClickTarget target(dir);
+    const std::string program = dir.File("actions.klk");
+    testing::WriteBytes(program,
+                        ProgramBytes({{1, 60, 90, 1, 1, 4}, {2, 150, 60, 1, 1, 4}, {3, 120, 120, 1, 1, 4},
+                                      {4, 180, 150, 1, 1, 4}}) +
+                            testing::ExtensionBlock({"event.1.action=left-drag", "event.1.to_x=200",
+                                                     "event.1.to_y=180", "event.1.hold_ms=100", "event.1.wait_ms=200",
+                                                     "event.2.action=middle-click", "event.2.wait_ms=200",
+                                                     "event.3.action=scroll-down", "event.3.notches=3",
+                                                     "event.3.wait_ms=200", "event.4.action=scroll-right",
+                                                     "event.4.wait_ms=200"}));
+
+    Win32Process klikomat({BesideThisExecutable("Klikomat.exe"), "--play", program, "--rounds", "1"});
+    EXPECT_EQ(klikomat.Wait(60s), 0) << klikomat.Err();
+    EXPECT_EQ(klikomat.Out(), "Executing event: 1\r\nExecuting event: 2\r\nExecuting event: 3\r\n"
+                              "Executing event: 4\r\nEvent Execution Stopped\r\n");
+
+    const std::vector<std::string> expected = {"down left 60 90",  "up left",           "down middle 150 60",
+                                               "up middle",        "wheel 120 120 -360", "hwheel 180 150 120"};
+    std::vector<std::string> others;
+    std::vector<std::string> moves;
+    WaitFor([&] {
+        others.clear();
+        moves.clear();
+        for (const std::string& line : target.Messages()) {
+            (line.rfind("move ", 0) == 0 ? moves : others).push_back(line);
+        }
+        return others.size() >= expected.size();
+    });
+    EXPECT_EQ(others, expected);
+    // From 60,90 to 200,180 in ten steps.
+    const std::vector<std::string> way = {"move 60 90",    "move 74 99",   "move 88 108",  "move 102 117",
+                                          "move 116 126",  "move 130 135", "move 144 144", "move 158 153",
+                                          "move 172 162",  "move 186 171", "move 200 180"};
+    for (const std::string& move : moves) {
+        EXPECT_NE(std::find(way.begin(), way.end(), move), way.end()) << move << " is off the way";
+    }
+    ASSERT_FALSE(moves.empty()) << "the drag did not move";
+    EXPECT_EQ(moves.back(), way.back());
 }
 
 // The stop key ends a run's day-long wait at once, and the player ends as

@@ -5,13 +5,20 @@
 
 namespace klikomat {
 
-wxTextCtrl* CreateNumberBox(wxWindow* parent, int id, const wxString& value, const wxString& widest, bool decimals) {
+wxTextCtrl* CreateNumberBox(wxWindow* parent, int id, const wxString& value, const wxString& widest,
+                            NumberText kind) {
     auto* box = new wxTextCtrl(parent, id, value);
     box->SetInitialSize(box->GetSizeFromTextSize(box->GetTextExtent(widest)));
-    if (decimals) {
-        AcceptTypedSeconds(box);
-    } else {
+    switch (kind) {
+    case NumberText::Whole:
         AcceptTypedDigitsOnly(box);
+        break;
+    case NumberText::Decimals:
+        AcceptTypedSeconds(box);
+        break;
+    case NumberText::Coordinate:
+        AcceptTypedCoordinate(box);
+        break;
     }
     return box;
 }

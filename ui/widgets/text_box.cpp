@@ -12,12 +12,13 @@ void WriteTextRaisingChange(wxTextCtrl* box, const wxString& text) {
 
 namespace {
 
-void AcceptTyped(wxTextCtrl* box, bool point) {
-    box->Bind(wxEVT_CHAR, [point](wxKeyEvent& event) {
+// extra: the one character other than the digits that the box takes, or 0.
+void AcceptTyped(wxTextCtrl* box, wxChar extra) {
+    box->Bind(wxEVT_CHAR, [extra](wxKeyEvent& event) {
         const wxChar typed = event.GetUnicodeKey();
         const bool printable = typed != WXK_NONE && typed >= ' ' && typed != WXK_DELETE;
         const bool shortcut = event.ControlDown() || event.AltDown() || event.MetaDown();
-        const bool accepted = (typed >= '0' && typed <= '9') || (point && typed == '.');
+        const bool accepted = (typed >= '0' && typed <= '9') || (extra != 0 && typed == extra);
         if (printable && !shortcut && !accepted) return;  // swallowed
         event.Skip();
     });
@@ -26,11 +27,15 @@ void AcceptTyped(wxTextCtrl* box, bool point) {
 }  // namespace
 
 void AcceptTypedDigitsOnly(wxTextCtrl* box) {
-    AcceptTyped(box, false);
+    AcceptTyped(box, 0);
 }
 
 void AcceptTypedSeconds(wxTextCtrl* box) {
-    AcceptTyped(box, true);
+    AcceptTyped(box, '.');
+}
+
+void AcceptTypedCoordinate(wxTextCtrl* box) {
+    AcceptTyped(box, '-');
 }
 
 }  // namespace klikomat

@@ -16,4 +16,7 @@ void AcceptTypedDigitsOnly(wxTextCtrl* box);
 // The same, and a decimal point as well: for a box of seconds with decimals.
 void AcceptTypedSeconds(wxTextCtrl* box);
 
+// Digits and a minus sign: for a box of a screen coordinate.
+void AcceptTypedCoordinate(wxTextCtrl* box);
+
 }  // namespace klikomat

@@ -1,0 +1,83 @@
+#pragma once
+
+// A private headless sway with one 1024x768 output, a mouse of the test's
+// own and a native Wayland client of ours recording what reaches it
+// (WAYLAND_CLICK_RECORDER, which the including target defines), for the
+// suites that play programs on every desktop (player_settings_suite.h,
+// player_actions_suite.h); Klikomat reaches it through the wlroots virtual
+// pointer.
+#include <chrono>
+#include <stdexcept>
+#include <vector>
+
+#include "tests/support/button_record.h"
+#include "tests/support/child_process.h"
+#include "tests/support/pointer_record.h"
+#include "tests/support/wayland_click_recorder.h"
+#include "tests/support/wayland_compositor.h"
+#include "tests/support/wayland_mouse.h"
+
+namespace klikomat::testing {
+
+class SwayDesktop {
+public:
+    static constexpr const char* kBackend = "wlroots";
+    // The compositor passes on the time the virtual pointer's client gives
+    // each event, which Klikomat takes as it sends it.
+    static constexpr long kStampLagMs = 0;
+    static constexpr int kWidth = 1024;
+    static constexpr int kHeight = 768;
+
+    // The mouse comes first: the recorder has its pointer before any player
+    // adds a device of its own, and misses nothing the player does first.
+    SwayDesktop() : m_sway({HeadlessOutput{0, 0, kWidth, kHeight, 1}}), m_mouse(m_sway), m_recorder(m_sway) {}
+
+    ChildProcess::Environment Environment() const { return m_sway.Environment(); }
+
+    // What the compositor sent before the player left reaches the recorder
+    // in its own time: wait for the count, then for anything beyond it.
+    // Each gives what came since its last call.
+    std::vector<ButtonRecord> Buttons(std::size_t count) {
+        m_recorder.WaitForButtons(m_buttonsTaken + count, std::chrono::seconds(30));
+        m_recorder.Settle();
+        std::vector<ButtonRecord> all = m_recorder.Records();
+        std::vector<ButtonRecord> taken(all.begin() + static_cast<std::ptrdiff_t>(m_buttonsTaken), all.end());
+        m_buttonsTaken = all.size();
+        return taken;
+    }
+    // At least count presses, releases and wheel notches, also while the
+    // player runs.
+    std::vector<PointerRecord> Pointer(std::size_t count) {
+        m_recorder.WaitForPointer([&](const auto& all) { return Happenings(Since(all)) >= count; },
+                                  std::chrono::seconds(30));
+        m_recorder.Settle();
+        const std::vector<PointerRecord> taken = Since(m_recorder.Pointer());
+        m_pointerTaken += taken.size();
+        return taken;
+    }
+
+    // Puts the pointer there with the test's mouse, once the recorder has
+    // seen it go there; that move is left out of the next Pointer().
+    void PlacePointer(int x, int y) {
+        m_mouse.MoveTo(x, y, kWidth, kHeight);
+        const std::string place = std::to_string(x) + "," + std::to_string(y);
+        if (!m_recorder.WaitForPointer([&](const auto&) { return m_recorder.LastMotion() == place; },
+                                       std::chrono::seconds(30))) {
+            throw std::runtime_error("the recorder never saw the pointer at " + place);
+        }
+        m_pointerTaken = m_recorder.Pointer().size();
+    }
+
+private:
+    std::vector<PointerRecord> Since(const std::vector<PointerRecord>& all) const {
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(m_pointerTaken, all.size())), all.end()};
+    }
+
+    SwayServer m_sway;
+    WaylandMouse m_mouse;
+    WaylandClickRecorder m_recorder;
+    std::size_t m_buttonsTaken = 0;
+    std::size_t m_pointerTaken = 0;
+};
+
+}  // namespace klikomat::testing
