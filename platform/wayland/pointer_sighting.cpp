@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/wayland/shm_buffer.h"
 #include "platform/wayland/wayland_globals.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
@@ -16,22 +17,8 @@ namespace {
 // sway tells a cover in the round trip that shows it; a few more for a
 // compositor that takes longer.
 constexpr int kRoundTrips = 4;
-
-// Fully transparent pixels of that size: a new file reads as zeros.
-wl_buffer* ClearBuffer(wl_shm* shm, std::int32_t width, std::int32_t height) {
-    const std::int32_t stride = width * 4;
-    const int fd = memfd_create("klikomat-sighting", MFD_CLOEXEC);
-    if (fd < 0) return nullptr;
-    if (ftruncate(fd, static_cast<off_t>(stride) * height) != 0) {
-        close(fd);
-        return nullptr;
-    }
-    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, stride * height);
-    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_ARGB8888);
-    wl_shm_pool_destroy(pool);
-    close(fd);
-    return buffer;
-}
+// Fully transparent: the cover is there only to be entered.
+constexpr std::uint32_t kClearPixel = 0;
 
 struct Sighting;
 
@@ -69,7 +56,7 @@ const zwlr_layer_surface_v1_listener kLayerListener = {
         if ((cover->buffer && w == cover->width && h == cover->height) || w <= 0 || h <= 0) return;
         // The compositor is done with a buffer once a new one is committed.
         wl_buffer* old = cover->buffer;
-        cover->buffer = ClearBuffer(cover->owner->wayland->shm, w, h);
+        cover->buffer = FilledBuffer(cover->owner->wayland->shm, w, h, kClearPixel);
         cover->width = w;
         cover->height = h;
         wl_surface_attach(cover->surface, cover->buffer, 0, 0);

@@ -9,6 +9,7 @@
 
 #include "platform/descriptor_watch.h"
 #include "platform/pointer_sightings.h"
+#include "platform/wayland/shm_buffer.h"
 #include "platform/wayland/wayland_globals.h"
 #include "platform/window_desktop.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -24,30 +25,6 @@ constexpr std::uint32_t kEscapeKey = 1;
 // Premultiplied ARGB: black at about 8% opacity, enough to show that the
 // screen is waiting for a click, little enough to see the target through it.
 constexpr std::uint32_t kOverlayPixel = 0x14000000;
-
-// A shared-memory buffer of one colour.
-wl_buffer* FilledBuffer(wl_shm* shm, std::int32_t width, std::int32_t height) {
-    const std::int32_t stride = width * 4;
-    const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-    const int fd = memfd_create("klikomat-overlay", MFD_CLOEXEC);
-    if (fd < 0) return nullptr;
-    if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
-        close(fd);
-        return nullptr;
-    }
-    void* pixels = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (pixels == MAP_FAILED) {
-        close(fd);
-        return nullptr;
-    }
-    std::fill_n(static_cast<std::uint32_t*>(pixels), size / 4, kOverlayPixel);
-    munmap(pixels, size);
-    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(size));
-    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_ARGB8888);
-    wl_shm_pool_destroy(pool);
-    close(fd);
-    return buffer;
-}
 
 class Overlay;
 
@@ -155,7 +132,7 @@ private:
         const std::int32_t width = cover.width > 0 ? cover.width : std::max(box.width, 1);
         const std::int32_t height = cover.height > 0 ? cover.height : std::max(box.height, 1);
         if (cover.buffer) wl_buffer_destroy(cover.buffer);
-        cover.buffer = FilledBuffer(m_wayland->shm, width, height);
+        cover.buffer = FilledBuffer(m_wayland->shm, width, height, kOverlayPixel);
         wl_surface_attach(cover.surface, cover.buffer, 0, 0);
         wl_surface_damage(cover.surface, 0, 0, width, height);
         wl_surface_commit(cover.surface);
