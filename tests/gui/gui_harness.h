@@ -26,6 +26,7 @@
 #include "model/event_program.h"
 #include "platform/desktop_input.h"
 #include "platform/entry_style.h"
+#include "res/resource_ids.h"
 #include "tests/support/test_toolkit.h"
 #include "tests/support/window_manager.h"
 #include "tests/support/xvfb_server.h"
@@ -275,6 +276,16 @@ protected:
         AwaitInput();
     }
     void Click(wxWindow* window) { ClickAt(window->GetScreenRect().GetPosition() + window->GetSize() / 2); }
+
+    // Clicks Stop as a user would, again if the run went on: an event played
+    // between the move onto Stop and the press takes the pointer, and the
+    // press with it, to the event's place.
+    void ClickStop() {
+        for (int attempt = 0; attempt < 5 && m_program.stopped == 0; ++attempt) {
+            Click(Control(IDC_STOP));
+            PumpUntil([&] { return m_program.stopped != 0; }, 500);
+        }
+    }
 
     // Puts the keyboard focus on a box by clicking it, then types, after what
     // it holds unless clearFirst. End puts the cursor after the text wherever

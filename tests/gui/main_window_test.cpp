@@ -358,7 +358,7 @@ TEST_F(MainWindowTest, ARunClicksTheTargetAndLocksTheEditorUntilStop) {
     EXPECT_EQ(press.x, 200);
     EXPECT_EQ(press.y, 650);
 
-    Click(Control(IDC_STOP));
+    ClickStop();
     EXPECT_EQ(m_program.stopped, 1);
     EXPECT_EQ(Text(IDC_STATUS), "Event Execution Stopped");
     for (int id : kEditingControls) EXPECT_TRUE(Control(id)->IsEnabled()) << id;
@@ -459,7 +459,7 @@ TEST_F(MainWindowTest, EachEventShownBringsTheWindowAboveTheProgramWithoutTaking
         EXPECT_TRUE(PumpUntil(klikomatAbove)) << "event " << event << ": Klikomat is below the program it clicks";
         EXPECT_EQ(target.Focus(), target.id()) << "event " << event;
     }
-    Click(Control(IDC_STOP));
+    ClickStop();
     EXPECT_EQ(m_program.stopped, 1);
 }
 
@@ -735,7 +735,7 @@ TEST_F(MainWindowTest, ARunGoesOnWhileABoxIsOpen) {
     Click(Control(IDC_ABOUT_BUTTON));
     ASSERT_TRUE(PumpUntil([&] { return about.handled() == 1 && !ShownModalDialog(); }));
     EXPECT_GE(pressesWhenClosing - pressesWhenOpened, 2);
-    Click(Control(IDC_STOP));
+    ClickStop();
 }
 
 }  // namespace

@@ -556,7 +556,7 @@ TEST_F(MenuCommandsTest, EventTimingAndRepeatAreLockedWhileARunGoesOn) {
     Click(Control(IDC_START));
     ASSERT_TRUE(PumpUntil([&] { return m_program.stopped == 0; }));
     entriesEnabled(false);
-    Click(Control(IDC_STOP));
+    ClickStop();
     ASSERT_EQ(m_program.stopped, 1);
     entriesEnabled(true);
 }

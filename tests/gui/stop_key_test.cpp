@@ -156,7 +156,7 @@ TEST_F(StopKeyTest, AKeyTakenByAnotherProgramIsSaidAndTheRunGoesOn) {
     EXPECT_EQ(m_program.stopped, 0);
     EXPECT_EQ(Text(IDC_STATUS), "Stop key F8 is taken");
 
-    Click(Control(IDC_STOP));
+    ClickStop();
     EXPECT_EQ(Text(IDC_STATUS), "Event Execution Stopped");
 
     // Once the other program lets go, the next run has its key again.
@@ -173,7 +173,7 @@ TEST_F(StopKeyTest, OutsideARunTheKeyReachesTheFocusedProgram) {
     EXPECT_EQ(m_target->Keys(), std::vector<std::string>{"F8"});
 
     StartClickingTarget(5);
-    Click(Control(IDC_STOP));
+    ClickStop();
     ASSERT_EQ(m_program.stopped, 1);
     m_target->TakeFocus();
     m_keyboard->Tap("F8");
