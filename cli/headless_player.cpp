@@ -97,7 +97,12 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, con
     if (stopKey) {
         const std::string problem = stopKey->DescribeFailure(stopKey->Grab());
         if (!problem.empty()) err << problem << std::endl;
-        signals.WatchDescriptor(stopKey->Descriptor(), [&stopKey] { return stopKey->TakePress(); });
+        signals.WatchDescriptor(stopKey->Descriptor(), [&stopKey, &err] {
+            const bool pressed = stopKey->TakePress();
+            const auto failure = stopKey->TakeLateFailure();
+            if (failure && !stopKey->DescribeFailure(*failure).empty()) err << stopKey->DescribeFailure(*failure) << std::endl;
+            return pressed;
+        });
     }
 
     for (long delivered = 0; !line.ticks || delivered < *line.ticks; ++delivered) {

@@ -150,10 +150,9 @@ const BackendRow kBackends[] = {
         // (WindowInput::pointer).
         .teacher = PositionTeaching::Overlay,
         .pointer = PointerFollowing::BackendTracker,
-        // The desktop's GlobalShortcuts portal binds it, where it has one;
-        // the window does not bind it yet.
+        // The desktop's GlobalShortcuts portal binds it, where it has one.
         .openStopKey = OpenPortalStopKey,
-        .windowHoldsStopKey = false,
+        .windowHoldsStopKey = true,
         .toolkitBackend = "wayland",
     },
     {

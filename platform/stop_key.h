@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/desktop_backend.h"
 
@@ -10,8 +12,8 @@ namespace klikomat {
 inline constexpr char kDefaultStopKeyName[] = "F8";
 
 // Whether the window holds the stop key during its runs on this backend (an
-// X11 key grab, the Windows hot key; on Wayland, Klikomat --stop bound to a
-// key of the desktop does it).
+// X11 key grab, the Windows hot key, a shortcut of the desktop's portal; on
+// wlroots, Klikomat --stop bound to a key of the compositor does it).
 bool HasStopKey(DesktopBackend backend);
 
 // Whether name is a key the stop key can be set to: an X key name such as
@@ -56,6 +58,11 @@ public:
     // passes it on here.
     virtual bool IsKeySymbol(unsigned long symbol) const = 0;
 
+    // Where the desktop answers a grab later (the portal asks it), Grab()
+    // says Grabbed at once, and a refusal arrives like a press: TakePress()
+    // then lets go of the key, and this tells the refusal, once.
+    std::optional<GrabResult> TakeLateFailure() { return std::exchange(m_lateFailure, std::nullopt); }
+
     // What to tell the user when Grab() did not succeed, such as "Stop key F8
     // is taken by another program"; nothing where there is nothing to say.
     std::string DescribeFailure(GrabResult result) const;
@@ -68,6 +75,7 @@ protected:
     virtual std::string WhyUnavailable() const = 0;
 
     bool m_held = false;
+    std::optional<GrabResult> m_lateFailure;
 
 private:
     std::string m_name;

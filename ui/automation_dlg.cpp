@@ -367,10 +367,11 @@ void CAutomationDlg::OnTimer() {
 void CAutomationDlg::FollowRunWithStopKey() {
     if (m_program.stopped != 0) {
         if (m_stopKey) m_stopKey->Release();
+        m_stopKeyFailed = false;
         m_stopKeyProblem.clear();
         return;
     }
-    // Not on every backend (see HasStopKey): elsewhere (Wayland) no display
+    // Not on every backend (see HasStopKey): elsewhere (wlroots) no display
     // connection is opened for it, which could start Xwayland for nothing.
     if (!HasStopKey(m_backend)) return;
     // Its display connection is opened by the first run, not with the window.
@@ -378,18 +379,30 @@ void CAutomationDlg::FollowRunWithStopKey() {
         m_stopKey = OpenStopKey(m_backend, m_stopKeyName);
         m_stopKeyWatch = std::make_unique<DescriptorWatch>(m_stopKey->Descriptor(), [this] { OnStopKeyInput(); });
     }
-    if (m_stopKey->Held() || !m_stopKeyProblem.empty()) return;
+    if (m_stopKey->Held() || m_stopKeyFailed) return;
     const StopKey::GrabResult result = m_stopKey->Grab();
     if (result == StopKey::GrabResult::Grabbed) {
         OnStopKeyInput();  // a press read with the grab's answer
     } else {
-        m_stopKeyProblem = m_stopKey->DescribeFailureBriefly(result);
-        Box(IDC_STATUS)->ChangeValue(wxString::FromUTF8(m_stopKeyProblem));
+        ShowStopKeyFailure(result);
     }
 }
 
+// A run that cannot have its key tries no more until the next run, and says
+// why in place of its status where there is something to say.
+void CAutomationDlg::ShowStopKeyFailure(StopKey::GrabResult result) {
+    m_stopKeyFailed = true;
+    m_stopKeyProblem = m_stopKey->DescribeFailureBriefly(result);
+    if (!m_stopKeyProblem.empty()) Box(IDC_STATUS)->ChangeValue(wxString::FromUTF8(m_stopKeyProblem));
+}
+
 void CAutomationDlg::OnStopKeyInput() {
-    if (m_stopKey && m_stopKey->TakePress() && m_program.stopped == 0) OnStop();
+    if (!m_stopKey) return;
+    const bool pressed = m_stopKey->TakePress();
+    const std::optional<StopKey::GrabResult> failure = m_stopKey->TakeLateFailure();
+    if (m_program.stopped != 0) return;
+    if (failure) ShowStopKeyFailure(*failure);
+    if (pressed) OnStop();
 }
 
 void CAutomationDlg::OnAboutButton() {

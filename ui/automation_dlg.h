@@ -71,6 +71,7 @@ private:
     void OnCharHook(wxKeyEvent& event);
     void FollowRunWithStopKey();
     void OnStopKeyInput();
+    void ShowStopKeyFailure(StopKey::GrabResult result);
 
     void OnLoadConfig();
     void OnSaveConfig();
@@ -115,8 +116,10 @@ private:
     std::unique_ptr<StopKey> m_stopKey;  // from the first run on, where the backend has one
     std::unique_ptr<DescriptorWatch> m_stopKeyWatch;
     KeyPressHook m_stopKeyInMenus;
-    // Why the run in progress has no stop key; empty when it has one.
+    // Why the run in progress has no stop key; empty when it has one or
+    // there is nothing to say.
     std::string m_stopKeyProblem;
+    bool m_stopKeyFailed = false;  // this run's grab failed
 };
 
 }  // namespace klikomat

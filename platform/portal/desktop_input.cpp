@@ -47,7 +47,7 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
 
-    // Where the casts last saw the pointer, else where it was last put.
+    // Where the casts last saw the pointer, or where it was last put since.
     ScreenPoint GetCursorPos() override { return m_session->SeenPointer().value_or(m_placed); }
 
     ScreenSize GetScreenSize() override { return m_extent; }
@@ -66,6 +66,7 @@ private:
         m_session->MovePointer(stream, target.x, target.y);
         m_placed = ScreenPoint{stream.position.x + static_cast<std::int32_t>(target.x),
                                stream.position.y + static_cast<std::int32_t>(target.y)};
+        m_session->PointerPlaced(m_placed);
     }
 
     // Relative motion has no use here: the player and the window only place

@@ -25,6 +25,8 @@ struct MoveNotice {
     std::atomic<bool> pending{false};
 };
 
+void TellOfMove(const std::shared_ptr<MoveNotice>& moved);
+
 // One monitor's cast, read for its cursor metadata alone.
 struct CastReader {
     class PortalPointerTracker* tracker = nullptr;
@@ -38,7 +40,9 @@ struct CastReader {
 class PortalPointerTracker final : public PointerTracker {
 public:
     explicit PortalPointerTracker(std::shared_ptr<PortalSession> session)
-        : m_session(std::move(session)), m_notice(std::make_shared<MoveNotice>()) {}
+        : m_session(std::move(session)), m_notice(std::make_shared<MoveNotice>()) {
+        m_session->OnPointerPlaced([notice = m_notice] { TellOfMove(notice); });
+    }
     ~PortalPointerTracker() override;
 
     void Watch(std::function<void()> onMoved) override {
@@ -135,9 +139,14 @@ void PortalPointerTracker::Seen(const CastReader& reader, std::optional<ScreenPo
         return;  // another monitor has it
     }
     m_session->SetSeenPointer(position);
+    TellOfMove(m_notice);
+}
 
-    if (m_notice->pending.exchange(true)) return;
-    auto* notice = new std::shared_ptr<MoveNotice>(m_notice);
+// Runs the watcher on the UI thread, once for however many moves come
+// before it runs.
+void TellOfMove(const std::shared_ptr<MoveNotice>& moved) {
+    if (moved->pending.exchange(true)) return;
+    auto* notice = new std::shared_ptr<MoveNotice>(moved);
     // The default context is the UI thread's: the toolkit's main loop runs it.
     PostToUiThread(
         [](gpointer data) -> gboolean {
@@ -206,6 +215,7 @@ void PortalPointerTracker::Connect() {
 }
 
 PortalPointerTracker::~PortalPointerTracker() {
+    m_session->OnPointerPlaced(nullptr);
     m_notice->onMoved = nullptr;
     if (m_loop == nullptr) return;
     m_pw->threadLoopStop(m_loop);

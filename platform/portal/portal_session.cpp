@@ -11,6 +11,7 @@
 
 #include "platform/desktop_input.h"
 #include "platform/portal/desktop_input.h"
+#include "platform/portal/desktop_quirks.h"
 
 namespace klikomat {
 
@@ -26,6 +27,8 @@ constexpr std::uint32_t kCursorMetadata = 4;
 // Restored until the user revokes it in the desktop's settings.
 constexpr std::uint32_t kPersistUntilRevoked = 2;
 constexpr std::uint32_t kFirstVersionWithRestore = 2;
+// How far a wheel moves for a notch in Wayland's axis units.
+constexpr double kWheelNotchDistance = 15.0;
 
 constexpr int kNotifyTimeoutMs = 1000;
 
@@ -183,6 +186,7 @@ PortalSession::PortalSession(const std::function<void(const std::string&)>& show
     if (const std::optional<std::string> token = StringOption(started.results.get(), "restore_token")) {
         SaveRestoreToken(*token);
     }
+    m_quirks = QuirksOfDesktop(m_portal);
 } catch (const PortalError& error) {
     // A session half made goes with the connection.
     throw DesktopUnavailable(std::string("Klikomat: the desktop portal failed: ") + error.what() + ".");
@@ -231,13 +235,28 @@ void PortalSession::Button(std::int32_t linuxCode, bool pressed) {
 void PortalSession::ScrollSteps(Axis axis, std::int32_t steps) {
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-    Notify("NotifyPointerAxisDiscrete", g_variant_new("(oa{sv}ui)", m_handle.c_str(), &options,
-                                                      static_cast<std::uint32_t>(axis), steps));
+    if (!m_quirks.wheelAsPlainAxis) {
+        Notify("NotifyPointerAxisDiscrete", g_variant_new("(oa{sv}ui)", m_handle.c_str(), &options,
+                                                          static_cast<std::uint32_t>(axis), steps));
+        return;
+    }
+    // The distance a wheel's notches move, in one finished scroll; where
+    // discrete steps would move a fifteenth of it, and the other way up.
+    g_variant_builder_add(&options, "{sv}", "finish", g_variant_new_boolean(TRUE));
+    const double distance = kWheelNotchDistance * steps;
+    const double dx = axis == Axis::Horizontal ? distance : 0.0;
+    const double dy = axis == Axis::Vertical ? -distance : 0.0;
+    Notify("NotifyPointerAxis", g_variant_new("(oa{sv}dd)", m_handle.c_str(), &options, dx, dy));
 }
 
 void PortalSession::SetSeenPointer(std::optional<ScreenPoint> position) {
     std::lock_guard lock(m_seenMutex);
     m_seen = position;
+}
+
+void PortalSession::PointerPlaced(ScreenPoint position) {
+    SetSeenPointer(position);
+    if (m_onPlaced) m_onPlaced();
 }
 
 std::optional<ScreenPoint> PortalSession::SeenPointer() const {

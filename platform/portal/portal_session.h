@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/pointer_tracker.h"
+#include "platform/portal/desktop_quirks.h"
 #include "platform/portal/portal_connection.h"
 #include "playback/mouse_input.h"
 
@@ -52,10 +53,15 @@ public:
     enum class Axis : std::uint32_t { Vertical = 0, Horizontal = 1 };
     void ScrollSteps(Axis axis, std::int32_t steps);
 
-    // Where the screen casts last saw the pointer, in layout coordinates;
-    // nothing until a cast has reported it.
+    // Where the pointer was last seen, in layout coordinates: by the screen
+    // casts, or placed there by us since; nothing until then.
     void SetSeenPointer(std::optional<ScreenPoint> position);
     std::optional<ScreenPoint> SeenPointer() const;
+    // We put the pointer there: it is seen there until a cast says otherwise
+    // (KWin reports the pointer only when it moves, so a move made before its
+    // cast was read is never reported), and the watcher set here hears of it.
+    void PointerPlaced(ScreenPoint position);
+    void OnPointerPlaced(std::function<void()> placed) { m_onPlaced = std::move(placed); }
 
     // A new connection to the PipeWire daemon that carries the streams; the
     // caller owns the descriptor. -1 when the portal does not give one.
@@ -66,12 +72,14 @@ private:
 
     PortalConnection m_portal;
     std::string m_handle;
+    PortalQuirks m_quirks;
     std::vector<PortalStream> m_streams;
     bool m_cursorMetadata = false;
     std::atomic<bool> m_closed{false};
     unsigned m_closedSubscription = 0;
     mutable std::mutex m_seenMutex;
     std::optional<ScreenPoint> m_seen;
+    std::function<void()> m_onPlaced;
 };
 
 // Where a pixel of the layout goes: the stream of the monitor that holds it

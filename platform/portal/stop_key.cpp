@@ -1,9 +1,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "platform/portal/desktop_input.h"
+#include "platform/portal/desktop_quirks.h"
 #include "platform/portal/portal_connection.h"
 #include "platform/stop_key.h"
 
@@ -14,90 +18,108 @@ namespace {
 constexpr char kGlobalShortcuts[] = "org.freedesktop.portal.GlobalShortcuts";
 constexpr char kStopShortcutId[] = "stop";
 
-// The stop shortcut, bound through a GlobalShortcuts session for as long as
-// it is held; the desktop lets the user change its key in its own settings.
-// Its presses arrive on a thread of the connection's and are passed on
-// through a pipe, which the owner's loop watches.
-class PortalStopKey final : public StopKey {
+// What arrives through the key's pipe.
+constexpr char kPressed = 'p';
+constexpr char kRefused = 'r';
+
+// The pipe through which a binding's outcome and the presses reach the
+// owner's loop; shared with the bindings, which may outlive the key.
+class Pipe {
 public:
-    explicit PortalStopKey(const std::string& preferredTrigger) : StopKey(preferredTrigger) {
-        if (pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0) m_pipe[0] = m_pipe[1] = -1;
+    Pipe() {
+        if (pipe2(m_ends, O_CLOEXEC | O_NONBLOCK) != 0) m_ends[0] = m_ends[1] = -1;
     }
-
-    ~PortalStopKey() override {
-        PortalStopKey::Release();
-        for (int descriptor : m_pipe) {
-            if (descriptor >= 0) close(descriptor);
+    ~Pipe() {
+        for (int end : m_ends) {
+            if (end >= 0) close(end);
         }
     }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
 
-    GrabResult Grab() override {
-        if (m_held) return GrabResult::Grabbed;
-        if (m_pipe[0] < 0) return GrabResult::Unavailable;
+    bool Open() const { return m_ends[0] >= 0; }
+    int ReadEnd() const { return m_ends[0]; }
+    void Send(char what) const { [[maybe_unused]] const ssize_t written = write(m_ends[1], &what, 1); }
+
+private:
+    int m_ends[2] = {-1, -1};
+};
+
+// One GlobalShortcuts session that binds the stop shortcut, from the grab
+// that asks for it until the release that closes it. The desktop is asked on
+// a thread of the binding's own, so that a desktop that takes its time (or
+// asks its user) never holds up the window.
+class Binding {
+public:
+    Binding(std::shared_ptr<const Pipe> pipe, std::string trigger)
+        : m_pipe(std::move(pipe)), m_trigger(std::move(trigger)) {}
+
+    ~Binding() { CloseSession(); }
+
+    // Asks the desktop; the outcome arrives through the pipe. The binding
+    // keeps itself alive until the desktop has answered.
+    static void Start(const std::shared_ptr<Binding>& binding) {
+        SignalsBlockedHere blocked;
+        std::thread([binding] { binding->Bind(); }).detach();
+    }
+
+    // No more presses or refusals from this binding; its session closes now,
+    // or as soon as the desktop has opened it.
+    void Release() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+            if (!m_bound) return;
+        }
+        CloseSession();
+    }
+
+private:
+    void Bind() {
+        std::unique_ptr<PortalConnection> portal;
+        std::optional<std::string> session;
         try {
-            auto portal = std::make_unique<PortalConnection>();
-            // Most desktops have no such portal yet (mutter 43 for one).
-            if (!portal->Version(kGlobalShortcuts)) return GrabResult::Unavailable;
-            std::optional<std::string> session = BindStopShortcut(*portal);
-            if (!session) return GrabResult::Unavailable;
-            m_session = std::move(*session);
-            m_portal = std::move(portal);
+            portal = std::make_unique<PortalConnection>();
+            session = OpenSession(*portal);
         } catch (const PortalError&) {
-            return GrabResult::Unavailable;
         }
+        std::lock_guard lock(m_mutex);
+        if (m_released) {
+            // The run ended before the desktop answered: what it opened goes.
+            m_portal = std::move(portal);
+            if (session) m_session = std::move(*session);
+            m_bound = true;
+            return;
+        }
+        if (!session) {
+            m_pipe->Send(kRefused);
+            return;
+        }
+        m_portal = std::move(portal);
+        m_session = std::move(*session);
+        m_bound = true;
         m_activated = m_portal->Subscribe(kGlobalShortcuts, "Activated", kPortalObjectPath, [this](GVariant* p) {
             const gchar* session = nullptr;
             const gchar* id = nullptr;
             g_variant_get(p, "(&o&st@a{sv})", &session, &id, nullptr, nullptr);
-            if (m_session == session && g_strcmp0(id, kStopShortcutId) == 0) {
-                const char press = 1;
-                [[maybe_unused]] const ssize_t written = write(m_pipe[1], &press, 1);
-            }
+            std::lock_guard lock(m_mutex);
+            if (!m_released && m_session == session && g_strcmp0(id, kStopShortcutId) == 0) m_pipe->Send(kPressed);
         });
-        m_held = true;
-        return GrabResult::Grabbed;
     }
 
-    // Closing the session unbinds the shortcut.
-    void Release() override {
-        if (!m_held) return;
-        m_held = false;
-        m_portal->Unsubscribe(m_activated);
-        GError* error = nullptr;
-        GVariant* reply = g_dbus_connection_call_sync(m_portal->Bus(), kPortalBusName, m_session.c_str(),
-                                                      "org.freedesktop.portal.Session", "Close", nullptr, nullptr,
-                                                      G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error);
-        if (reply != nullptr) g_variant_unref(reply);
-        g_clear_error(&error);
-        m_portal.reset();
-    }
-
-    int Descriptor() const override { return m_pipe[0]; }
-
-    bool TakePress() override {
-        bool pressed = false;
-        char presses[64];
-        while (m_pipe[0] >= 0 && read(m_pipe[0], presses, sizeof presses) > 0) pressed = true;
-        return pressed && m_held;
-    }
-
-    // The desktop decides which key it is.
-    bool IsKeySymbol(unsigned long) const override { return false; }
-
-private:
-    // Where the desktop binds no shortcut, Klikomat --stop still works; the
-    // run goes on without a word about it.
-    std::string WhyUnavailable() const override { return {}; }
-
-    // Creates the session and binds the shortcut in it; the session's handle,
-    // or nothing where the desktop refused.
-    std::optional<std::string> BindStopShortcut(PortalConnection& portal) const {
+    // Creates the session with the shortcut and makes sure it is bound; the
+    // session's handle, or nothing where the desktop refused.
+    std::optional<std::string> OpenSession(PortalConnection& portal) const {
+        const PortalQuirks quirks = QuirksOfDesktop(portal);
         const std::string sessionToken = portal.NewToken();
+        // Plasma 5.27 binds the shortcuts offered here, and only those; the
+        // standard ignores the option.
         PortalResponse created = portal.Request(kGlobalShortcuts, "CreateSession", [&](const char* token) {
             GVariantBuilder options;
             g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
             g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token));
             g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(sessionToken.c_str()));
+            g_variant_builder_add(&options, "{sv}", "shortcuts", StopShortcuts());
             return g_variant_new("(a{sv})", &options);
         });
         const gchar* handle = nullptr;
@@ -107,28 +129,170 @@ private:
             return std::nullopt;
         }
         const std::string session = handle;
+        if (Lists(portal, session, kStopShortcutId)) return session;
+        // Binding would open a settings window over the program being
+        // clicked on this desktop.
+        if (quirks.bindingOpensSettings) return CloseAndRefuse(portal, session);
 
         PortalResponse bound = portal.Request(kGlobalShortcuts, "BindShortcuts", [&](const char* token) {
-            GVariantBuilder shortcut;
-            g_variant_builder_init(&shortcut, G_VARIANT_TYPE_VARDICT);
-            g_variant_builder_add(&shortcut, "{sv}", "description", g_variant_new_string("Stop the Klikomat run"));
-            g_variant_builder_add(&shortcut, "{sv}", "preferred_trigger", g_variant_new_string(Name().c_str()));
-            GVariantBuilder shortcuts;
-            g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
-            g_variant_builder_add(&shortcuts, "(sa{sv})", kStopShortcutId, &shortcut);
             GVariantBuilder options;
             g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
             g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token));
-            return g_variant_new("(oa(sa{sv})sa{sv})", session.c_str(), &shortcuts, "", &options);
+            return g_variant_new("(o@a(sa{sv})sa{sv})", session.c_str(), StopShortcuts(), "", &options);
         });
-        if (bound.code != 0) return std::nullopt;
+        if (bound.code != 0) return CloseAndRefuse(portal, session);
         return session;
     }
 
-    int m_pipe[2] = {-1, -1};
+    // The one shortcut, as CreateSession's option and BindShortcuts take it.
+    GVariant* StopShortcuts() const {
+        GVariantBuilder shortcut;
+        g_variant_builder_init(&shortcut, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&shortcut, "{sv}", "description", g_variant_new_string("Stop the Klikomat run"));
+        g_variant_builder_add(&shortcut, "{sv}", "preferred_trigger", g_variant_new_string(m_trigger.c_str()));
+        GVariantBuilder shortcuts;
+        g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
+        g_variant_builder_add(&shortcuts, "(sa{sv})", kStopShortcutId, &shortcut);
+        return g_variant_builder_end(&shortcuts);
+    }
+
+    // Whether the session already has the shortcut bound.
+    static bool Lists(PortalConnection& portal, const std::string& session, const char* id) {
+        PortalResponse listed = portal.Request(kGlobalShortcuts, "ListShortcuts", [&](const char* token) {
+            GVariantBuilder options;
+            g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+            g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token));
+            return g_variant_new("(oa{sv})", session.c_str(), &options);
+        });
+        GVariant* shortcuts = nullptr;
+        if (listed.code != 0 || listed.results == nullptr ||
+            !g_variant_lookup(listed.results.get(), "shortcuts", "@a(sa{sv})", &shortcuts)) {
+            return false;
+        }
+        bool found = false;
+        GVariantIter iter;
+        g_variant_iter_init(&iter, shortcuts);
+        const gchar* listedId = nullptr;
+        while (!found && g_variant_iter_next(&iter, "(&s@a{sv})", &listedId, nullptr)) {
+            found = g_strcmp0(listedId, id) == 0;
+        }
+        g_variant_unref(shortcuts);
+        return found;
+    }
+
+    static std::optional<std::string> CloseAndRefuse(PortalConnection& portal, const std::string& session) {
+        CloseSessionOn(portal, session);
+        return std::nullopt;
+    }
+
+    static void CloseSessionOn(PortalConnection& portal, const std::string& session) {
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_sync(portal.Bus(), kPortalBusName, session.c_str(),
+                                                      "org.freedesktop.portal.Session", "Close", nullptr, nullptr,
+                                                      G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error);
+        if (reply != nullptr) g_variant_unref(reply);
+        g_clear_error(&error);
+    }
+
+    // Closing the session unbinds the shortcut.
+    void CloseSession() {
+        std::unique_ptr<PortalConnection> portal;
+        std::string session;
+        unsigned activated = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            portal = std::move(m_portal);
+            session = std::exchange(m_session, {});
+            activated = std::exchange(m_activated, 0);
+        }
+        if (!portal) return;
+        if (activated != 0) portal->Unsubscribe(activated);
+        if (!session.empty()) CloseSessionOn(*portal, session);
+    }
+
+    const std::shared_ptr<const Pipe> m_pipe;
+    const std::string m_trigger;
+    std::mutex m_mutex;  // guards what follows; the bus thread reads it too
+    bool m_released = false;
+    bool m_bound = false;  // the desktop has answered
     std::unique_ptr<PortalConnection> m_portal;
     std::string m_session;
     unsigned m_activated = 0;
+};
+
+// The stop shortcut, bound through a GlobalShortcuts session for as long as
+// it is held; the desktop lets the user change its key in its own settings.
+// The desktop's answer and the shortcut's presses arrive through a pipe,
+// which the owner's loop watches.
+class PortalStopKey final : public StopKey {
+public:
+    explicit PortalStopKey(const std::string& preferredTrigger)
+        : StopKey(preferredTrigger), m_pipe(std::make_shared<Pipe>()) {}
+
+    ~PortalStopKey() override { PortalStopKey::Release(); }
+
+    GrabResult Grab() override {
+        if (m_held) return GrabResult::Grabbed;
+        if (!m_pipe->Open()) return GrabResult::Unavailable;
+        m_refused = false;
+        try {
+            // Most desktops of 2023 have no such portal (mutter 43 for one).
+            if (!PortalConnection().Version(kGlobalShortcuts)) return GrabResult::Unavailable;
+        } catch (const PortalError&) {
+            return GrabResult::Unavailable;
+        }
+        Drain();  // what an earlier binding sent is stale
+        m_binding = std::make_shared<Binding>(m_pipe, Name());
+        Binding::Start(m_binding);
+        m_held = true;
+        return GrabResult::Grabbed;
+    }
+
+    void Release() override {
+        if (!m_held) return;
+        m_held = false;
+        m_binding->Release();
+        m_binding.reset();
+    }
+
+    int Descriptor() const override { return m_pipe->ReadEnd(); }
+
+    bool TakePress() override {
+        const std::string arrived = Drain();
+        if (m_held && arrived.find(kRefused) != std::string::npos) {
+            Release();
+            m_refused = true;
+            m_lateFailure = GrabResult::Unavailable;
+            return false;
+        }
+        return m_held && arrived.find(kPressed) != std::string::npos;
+    }
+
+    // The desktop decides which key it is.
+    bool IsKeySymbol(unsigned long) const override { return false; }
+
+private:
+    // A desktop without the portal binds no key: Klikomat --stop bound to a
+    // key of its own does it, as the README says, and nothing is said. A
+    // desktop that has the portal but did not bind it is worth a word.
+    std::string WhyUnavailable() const override {
+        if (!m_refused) return {};
+        return "Stop key " + Name() + " was not bound by the desktop; Klikomat --stop still stops the run";
+    }
+
+    std::string Drain() {
+        std::string arrived;
+        char bytes[64];
+        ssize_t count = 0;
+        while (m_pipe->Open() && (count = read(m_pipe->ReadEnd(), bytes, sizeof bytes)) > 0) {
+            arrived.append(bytes, static_cast<std::size_t>(count));
+        }
+        return arrived;
+    }
+
+    std::shared_ptr<const Pipe> m_pipe;
+    std::shared_ptr<Binding> m_binding;
+    bool m_refused = false;
 };
 
 }  // namespace

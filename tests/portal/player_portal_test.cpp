@@ -30,19 +30,6 @@ std::vector<std::string> Klikomat(std::vector<std::string> arguments) {
     return arguments;
 }
 
-// The recorder's press and release lines as "press 1 at X,Y".
-std::string Buttons(const std::string& output) {
-    std::string text;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string kind, button, x, y;
-        words >> kind >> button >> x >> y;
-        if (kind == "press" || kind == "release") text += kind + " " + button + " at " + x + "," + y + "\n";
-    }
-    return text;
-}
-
 // Once the user allows it, every action lands with the right button and
 // number of presses on its taught pixel of a native Wayland window, and the
 // move-only event leaves the pointer on its pixel; the player said what it
@@ -67,7 +54,7 @@ TEST(PlayerOnPortal, LandsEveryActionOnItsTaughtPixelOnceAllowed) {
 
     ASSERT_EQ(player.Wait(30s), 0) << player.err;
     ASSERT_TRUE(recorder->Wait(10s).has_value()) << recorder->out;
-    EXPECT_EQ(Buttons(recorder->out), expected);
+    EXPECT_EQ(testing::RecordedButtons(recorder->out), expected);
     EXPECT_NE(recorder->out.find("motion 777 555\n"), std::string::npos) << recorder->out;
     std::string statuses = kWaiting;
     for (const Event& e : events) statuses += "Executing event: " + std::to_string(e.number) + "\n";
@@ -159,7 +146,7 @@ TEST(PlayerOnPortal, RefusalEndsThePlayerWithTheMessage) {
               "Klikomat: the desktop refused Klikomat permission to control the pointer, so nothing was played.\n");
     recorder->Signal(SIGTERM);
     recorder->Wait(5s);
-    EXPECT_EQ(Buttons(recorder->out), "");
+    EXPECT_EQ(testing::RecordedButtons(recorder->out), "");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "res/resource_ids.h"
 #include "tests/support/child_process.h"
 #include "tests/support/mutter_desktop.h"
+#include "tests/support/portal_window_harness.h"
 #include "tests/support/test_toolkit.h"
 #include "ui/automation_dlg.h"
 
@@ -30,34 +31,12 @@ namespace klikomat {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ChildProcess;
 using testing::MutterDesktop;
-
-// One mutter for all the tests of this process, with the toolkit started on it.
-class MutterEnvironment : public ::testing::Environment {
-public:
-    static MutterDesktop& Desktop() { return *s_desktop; }
-
-    void SetUp() override {
-        s_desktop = std::make_unique<MutterDesktop>();
-        for (const auto& [name, value] : s_desktop->Environment()) setenv(name.c_str(), value.c_str(), 1);
-        m_toolkit = std::make_unique<testing::TestToolkit>("wayland", "window_portal_tests");
-    }
-    void TearDown() override {
-        m_toolkit.reset();
-        s_desktop.reset();
-    }
-
-private:
-    static inline std::unique_ptr<MutterDesktop> s_desktop;
-    std::unique_ptr<testing::TestToolkit> m_toolkit;
-};
-
 using testing::Pump;
+using MutterEnvironment = testing::DesktopEnvironment<MutterDesktop>;
 
-// The portal's answers travel through three processes: longer waits than on X11.
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 2 * testing::kGenerousWaitMs) {
-    return testing::PumpUntil(condition, timeoutMs);
+    return testing::PumpLongerUntil(condition, timeoutMs);
 }
 
 // Message boxes are answered at once, their texts kept, none shown.
@@ -76,63 +55,8 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-// A full-screen window under Klikomat's, printing the presses it receives.
-class Recorder {
-public:
-    Recorder() : m_process({XDG_CLICK_RECORDER}, MutterEnvironment::Desktop().Environment()) {
-        if (!m_process.WaitForOutput("activated\n", 10s)) throw std::runtime_error("recorder: " + m_process.err);
-    }
-    std::string All() { return m_process.out; }
-    std::string Buttons() {
-        m_process.WaitForOutput("\n\n", 100ms);
-        std::string text;
-        std::istringstream lines(m_process.out);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("press", 0) == 0 || line.rfind("release", 0) == 0) {
-                text += line.substr(0, line.find(' ', line.find(' ', line.find(' ', line.find(' ') + 1) + 1) + 1)) +
-                        "\n";
-            }
-        }
-        return text;
-    }
-
-private:
-    ChildProcess m_process;
-};
-
-class WindowOnPortal : public ::testing::Test {
+class WindowOnPortal : public testing::PortalWindowTest<MutterDesktop> {
 protected:
-    void SetUp() override {
-        m_recorder = std::make_unique<Recorder>();
-        m_input = OpenWindowInput(DesktopBackend::Portal, &m_sightings);
-        ASSERT_NE(m_input.permission, nullptr);
-        m_window = new CAutomationDlg(m_program, *m_input.input,
-                                      WindowDesktop{DesktopBackend::Portal, &m_sightings, m_input.permission.get(),
-                                                    m_input.pointer.get()});
-        m_window->Show();
-        ASSERT_TRUE(PumpUntil([&] { return m_window->IsShownOnScreen(); }));
-        Pump(300);
-        // Event 1: a left click in a corner that mutter places no window in,
-        // where the recorder is.
-        m_program.eventX[1] = 1000;
-        m_program.eventY[1] = 740;
-        m_program.eventEnabled[1] = 1;
-        m_program.eventWait[1] = 86400;
-        m_program.eventAction[1] = 0;
-    }
-    void TearDown() override {
-        m_window->Destroy();
-        Pump(50);
-    }
-
-    void Press(int id) {
-        wxCommandEvent click(wxEVT_BUTTON, id);
-        click.SetEventObject(m_window->FindWindow(id));
-        m_window->FindWindow(id)->ProcessWindowEvent(click);
-        Pump(50);
-    }
-    std::string Text(int id) { return static_cast<wxTextCtrl*>(m_window->FindWindow(id))->GetValue().ToStdString(); }
-
     // Start, and the desktop's question showing (it takes the focus).
     void StartAndAwaitTheQuestion() {
         Press(IDC_START);
@@ -142,12 +66,6 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return !m_window->IsActive(); })) << "the desktop's question did not show";
         Pump(500);  // the question lays itself out before the pointer answers it
     }
-
-    EventProgram m_program;
-    PointerSightings m_sightings;
-    WindowInput m_input;
-    std::unique_ptr<Recorder> m_recorder;
-    CAutomationDlg* m_window = nullptr;
 };
 
 // Start asks the desktop first and says so; once the user allows it, the
@@ -156,7 +74,7 @@ protected:
 TEST_F(WindowOnPortal, StartAsksFirstAndRunsOnceAllowed) {
     EXPECT_EQ(Text(IDC_CURRENT_POS), "") << "no position before the desktop allows it";
     StartAndAwaitTheQuestion();
-    MutterEnvironment::Desktop().GiveConsent();
+    MutterEnvironment::Get().GiveConsent();
 
     ASSERT_TRUE(PumpUntil([&] { return Text(IDC_STATUS) == "Executing event: 1"; })) << Text(IDC_STATUS);
     EXPECT_EQ(m_program.screenWidth, MutterDesktop::kWidth);
@@ -178,7 +96,7 @@ TEST_F(WindowOnPortal, RefusalLeavesEverythingEditable) {
     // Cancel again while no answer has come: on a busy machine the first
     // click can come before the dialog takes clicks.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        MutterEnvironment::Desktop().RefuseConsent();
+        MutterEnvironment::Get().RefuseConsent();
         if (PumpUntil([&] { return !messages.texts.empty(); }, 8000)) break;
     }
 
@@ -198,6 +116,6 @@ TEST_F(WindowOnPortal, RefusalLeavesEverythingEditable) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new klikomat::MutterEnvironment);
+    ::testing::AddGlobalTestEnvironment(new klikomat::MutterEnvironment("window_portal_tests"));
     return RUN_ALL_TESTS();
 }

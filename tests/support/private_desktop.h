@@ -1,0 +1,121 @@
+#pragma once
+
+#include <dirent.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace klikomat::testing {
+
+// A private desktop for tests, run by one of the scripts beside this file
+// (mutter_desktop.sh, kde_desktop.sh) with its own XDG_RUNTIME_DIR: a session
+// bus, PipeWire, a headless compositor and the desktop portal. Stopped when
+// the object goes, and with the test process if that dies first.
+class PrivateDesktop {
+public:
+    // script: the desktop's script; name: its XDG_CURRENT_DESKTOP; what:
+    // what the script needs installed, for the message when it fails.
+    PrivateDesktop(const std::string& script, std::string name, int width, int height, const std::string& what)
+        : m_name(std::move(name)), m_run(m_dir.File("run")) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        // The script stops everything when its input closes, which it also
+        // does when this process dies; the signal covers a stuck parent.
+        ChildOptions launch;
+        launch.input = ChildStream::Pipe;
+        launch.error = ChildStream::Inherit;
+        launch.dieWithParent = true;
+        m_script.emplace(std::vector<std::string>{"/bin/bash", script, m_run, size}, ChildProcess::Environment{},
+                         launch);
+        const bool answered = m_script->WaitForOutput("\n", std::chrono::seconds(60));
+        if (!answered || m_script->out.substr(0, m_script->out.find('\n')) != "ready") {
+            Stop();
+            throw std::runtime_error("the " + m_name + " desktop did not start (are " + what + " installed?)" +
+                                     Logs());
+        }
+    }
+
+    virtual ~PrivateDesktop() { Stop(); }
+    PrivateDesktop(const PrivateDesktop&) = delete;
+    PrivateDesktop& operator=(const PrivateDesktop&) = delete;
+
+    const std::string& RunDir() const { return m_run; }
+    std::string BusAddress() const { return "unix:path=" + m_run + "/bus"; }
+
+    // What a client of this desktop needs in its environment.
+    std::vector<std::pair<std::string, std::string>> Environment() const {
+        return {{"XDG_RUNTIME_DIR", m_run},
+                {"DBUS_SESSION_BUS_ADDRESS", BusAddress()},
+                {"WAYLAND_DISPLAY", "klk-wl"},
+                {"XDG_CURRENT_DESKTOP", m_name},
+                {"XDG_STATE_HOME", m_dir.File("state")},
+                {"DISPLAY", ""}};
+    }
+
+    // What one of the desktop's daemons has written so far ("portal-kde").
+    std::string Log(const std::string& daemon) const { return ReadBytes(m_run + "/" + daemon + ".log"); }
+
+    // The processes of this desktop still alive (those whose environment
+    // names its runtime directory), by pid.
+    std::vector<pid_t> Survivors() const { return ProcessesWithRuntimeDir(m_run); }
+
+    static std::vector<pid_t> ProcessesWithRuntimeDir(const std::string& run) {
+        std::vector<pid_t> found;
+        const std::string variable = "XDG_RUNTIME_DIR=" + run;
+        DIR* proc = opendir("/proc");
+        if (proc == nullptr) return found;
+        while (dirent* entry = readdir(proc)) {
+            const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+            if (pid <= 0) continue;
+            std::ifstream in(std::string("/proc/") + entry->d_name + "/environ", std::ios::binary);
+            const std::string environ{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            std::size_t start = 0;
+            while (start < environ.size()) {
+                const std::size_t end = environ.find('\0', start);
+                if (environ.compare(start, (end == std::string::npos ? environ.size() : end) - start, variable) == 0) {
+                    found.push_back(pid);
+                    break;
+                }
+                if (end == std::string::npos) break;
+                start = end + 1;
+            }
+        }
+        closedir(proc);
+        return found;
+    }
+
+    // Stops the desktop and waits for its script; idempotent.
+    virtual void Stop() {
+        if (!m_script) return;
+        m_script->CloseInput();
+        if (!m_script->WaitForExit(std::chrono::seconds(10))) m_script->Kill();
+    }
+
+private:
+    // The daemons' logs, for a failure's message.
+    std::string Logs() const {
+        std::string text;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(m_run, ignored)) {
+            if (entry.path().extension() != ".log") continue;
+            text += "\n--- " + entry.path().filename().string() + "\n" + ReadBytes(entry.path().string());
+        }
+        return text;
+    }
+
+    std::string m_name;
+    TempDir m_dir;
+    std::string m_run;
+    std::optional<ChildProcess> m_script;
+};
+
+}  // namespace klikomat::testing
