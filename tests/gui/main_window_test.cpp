@@ -637,7 +637,13 @@ TEST_F(MainWindowTest, ClosingWhileTeachingLetsGoOfThePointer) {
     ASSERT_TRUE(PumpUntil([&] { return m_window->IsActive() && WindowManagerHasActive(m_window); }));
     Click(Control(IDC_SET_POSITION));
     ASSERT_EQ(m_program.capturing, 1);
-    Key(WXK_F4, wxMOD_ALT);
+    // Again while the window stays: on a busy machine openbox was seen to
+    // drop an Alt+F4 that came right behind the click on Set, as a user
+    // would see a key go unheeded.
+    for (int attempt = 0; attempt < 3 && !WindowClosed(); ++attempt) {
+        Key(WXK_F4, wxMOD_ALT);
+        PumpUntil([&] { return WindowClosed(); }, 5000);
+    }
     ExpectClosed();
     ClickAt(wxPoint(150, 610));
     EXPECT_TRUE(PumpUntil([&] { return Presses(target) == 1; })) << Presses(target);

@@ -2,6 +2,7 @@
 // user's answer does, where clicks land, what the cursor metadata says, and
 // the test desktop's own start and stop.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 
 #include <future>
@@ -217,6 +218,28 @@ TEST(PortalStopKey, IsAbsentWhereTheDesktopHasNoGlobalShortcuts) {
     EXPECT_EQ(key->Grab(), StopKey::GrabResult::Unavailable);
     EXPECT_FALSE(key->Held());
     EXPECT_EQ(key->DescribeFailure(StopKey::GrabResult::Unavailable), "");
+}
+
+// With KDE's portal backend installed beside GNOME's, the portal offers
+// GlobalShortcuts through a backend that does not run here, and fails. The
+// desktop answers a grab later: the refusal arrives on the key's descriptor,
+// lets go of the key and is told once, with what still stops a run.
+TEST(PortalStopKey, ARefusalArrivesLaterAndIsToldOnce) {
+    MutterDesktop desktop({"kde"});
+    JoinDesktop(desktop);
+    const std::unique_ptr<StopKey> key = OpenPortalStopKey("F8");
+    ASSERT_EQ(key->Grab(), StopKey::GrabResult::Grabbed);
+    EXPECT_TRUE(key->Held());
+    pollfd arrived{key->Descriptor(), POLLIN, 0};
+    ASSERT_EQ(poll(&arrived, 1, 20000), 1) << "no answer from the desktop";
+
+    EXPECT_FALSE(key->TakePress());
+    EXPECT_FALSE(key->Held());
+    EXPECT_EQ(key->TakeLateFailure(), StopKey::GrabResult::Unavailable);
+    EXPECT_EQ(key->TakeLateFailure(), std::nullopt);
+    EXPECT_EQ(key->DescribeFailure(StopKey::GrabResult::Unavailable),
+              "Stop key F8 was not bound by the desktop; Klikomat --stop still stops the run");
+    EXPECT_EQ(key->DescribeFailureBriefly(StopKey::GrabResult::Unavailable), "Stop key F8 cannot be used");
 }
 
 // The test desktop starts, and stops leaving no process of it behind, also

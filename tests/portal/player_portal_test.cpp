@@ -114,6 +114,30 @@ TEST(PlayerOnPortal, PlaysTheMiddleButtonTheWheelAndADragOnTheirPixels) {
     EXPECT_EQ(player.err, "");
 }
 
+// A desktop whose portal has GlobalShortcuts but does not bind the key (here
+// through KDE's backend, installed but not running): --play says so once on
+// standard error and plays on; --stop still ends the run.
+TEST(PlayerOnPortal, AStopKeyTheDesktopDoesNotBindIsToldOnceAndTheRunGoesOn) {
+    MutterDesktop desktop({"kde"});
+    auto recorder = testing::StartXdgClickRecorder(desktop);
+    TempDir dir;
+    const std::string file = testing::WriteProgramFile(dir, {{1, 500, 400, 1, 1, MouseAction::LeftClick}});
+    ChildProcess player(Klikomat({"--play", file}), desktop.Environment());
+    ASSERT_TRUE(player.WaitForOutput(kWaiting, 20s)) << player.out << player.err;
+    ASSERT_TRUE(recorder->WaitForOutput("deactivated\n", 10s)) << "the portal's question never showed";
+    desktop.GiveConsent();
+
+    constexpr char kNotBound[] = "Stop key F8 was not bound by the desktop; Klikomat --stop still stops the run\n";
+    ASSERT_TRUE(player.WaitUntil([&] { return player.err == kNotBound; }, 20s)) << player.err;
+    ASSERT_TRUE(recorder->WaitUntil(
+        [&] { return testing::RecordedButtons(recorder->out) == "press 1 at 500,400\nrelease 1 at 500,400\n"; }, 20s))
+        << recorder->out;
+    ChildProcess stop(Klikomat({"--stop"}), desktop.Environment());
+    EXPECT_EQ(stop.Wait(20s), 0) << stop.err;
+    EXPECT_EQ(player.Wait(20s), 0) << player.err;
+    EXPECT_EQ(player.err, kNotBound);
+}
+
 // mutter offers no virtual pointer but the portal: it is chosen. A refusal
 // ends --play with the message and status 1, having clicked nothing.
 TEST(PlayerOnPortal, RefusalEndsThePlayerWithTheMessage) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tests/support/mutter_pointer.h"
 #include "tests/support/private_desktop.h"
@@ -16,9 +18,9 @@ public:
     static constexpr int kWidth = 1024;
     static constexpr int kHeight = 768;
 
-    MutterDesktop()
+    explicit MutterDesktop(const std::vector<std::string>& otherPortals = {})
         : PrivateDesktop(KLIKOMAT_MUTTER_DESKTOP_SCRIPT, "GNOME", kWidth, kHeight,
-                         "mutter, pipewire, wireplumber and xdg-desktop-portal-gnome") {}
+                         "mutter, pipewire, wireplumber and xdg-desktop-portal-gnome", otherPortals) {}
     ~MutterDesktop() override { MutterDesktop::Stop(); }
 
     // The test's own pointer (see MutterPointer), made on first use and kept

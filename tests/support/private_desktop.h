@@ -24,8 +24,11 @@ namespace klikomat::testing {
 class PrivateDesktop {
 public:
     // script: the desktop's script; name: its XDG_CURRENT_DESKTOP; what:
-    // what the script needs installed, for the message when it fails.
-    PrivateDesktop(const std::string& script, std::string name, int width, int height, const std::string& what)
+    // what the script needs installed, for the message when it fails;
+    // otherPortals: portal backends of other desktops that its portal sees
+    // installed as well ("kde"), none running.
+    PrivateDesktop(const std::string& script, std::string name, int width, int height, const std::string& what,
+                   const std::vector<std::string>& otherPortals = {})
         : m_name(std::move(name)), m_run(m_dir.File("run")) {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         // The script stops everything when its input closes, which it also
@@ -34,8 +37,10 @@ public:
         launch.input = ChildStream::Pipe;
         launch.error = ChildStream::Inherit;
         launch.dieWithParent = true;
-        m_script.emplace(std::vector<std::string>{"/bin/bash", script, m_run, size}, ChildProcess::Environment{},
-                         launch);
+        std::string others;
+        for (const std::string& portal : otherPortals) others += (others.empty() ? "" : " ") + portal;
+        m_script.emplace(std::vector<std::string>{"/bin/bash", script, m_run, size},
+                         ChildProcess::Environment{{"KLIKOMAT_OTHER_PORTALS", others}}, launch);
         const bool answered = m_script->WaitForOutput("\n", std::chrono::seconds(60));
         if (!answered || m_script->out.substr(0, m_script->out.find('\n')) != "ready") {
             Stop();

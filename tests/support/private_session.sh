@@ -92,10 +92,14 @@ CONF
 
 # start_portal BACKEND: the desktop portal with that backend's portals alone,
 # as on a machine with no other desktop installed: a backend of another
-# desktop is never chosen as a last resort.
+# desktop is never chosen as a last resort. KLIKOMAT_OTHER_PORTALS names
+# backends to show it as installed too (none of them running).
 start_portal() {
   mkdir -p "$run/portals"
-  cp "/usr/share/xdg-desktop-portal/portals/$1.portal" "$run/portals/"
+  local backend
+  for backend in "$1" ${KLIKOMAT_OTHER_PORTALS:-}; do
+    cp "/usr/share/xdg-desktop-portal/portals/$backend.portal" "$run/portals/"
+  done
   XDG_DESKTOP_PORTAL_DIR=$run/portals start portal /usr/libexec/xdg-desktop-portal
   wait_for org.freedesktop.portal.Desktop
 }
