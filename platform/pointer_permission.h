@@ -7,6 +7,8 @@
 namespace klikomat {
 
 inline constexpr char kWaitingForPermissionText[] = "Waiting for permission to control the pointer";
+// The same on one line of the window's status box.
+inline constexpr char kWaitingForPermissionBriefly[] = "Waiting for permission";
 
 // Some desktops let a program control the pointer only once their user has
 // allowed it (the remote-desktop portal asks in a dialog of its own). The

@@ -315,7 +315,7 @@ void CAutomationDlg::OnStart() {
     }
     // The desktop asks its user first; the run starts once they allow it,
     // and a refusal leaves everything as it was.
-    ShowStatus(kWaitingForPermissionText);
+    ShowStatus(kWaitingForPermissionBriefly);
     m_permission->Ask([this, alive = std::weak_ptr<bool>(m_alive)](const std::optional<std::string>& refusal) {
         if (alive.expired()) return;
         if (refusal) {

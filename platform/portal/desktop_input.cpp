@@ -1,6 +1,8 @@
 #include "platform/portal/desktop_input.h"
 
 #include <glib.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string_view>
@@ -8,6 +10,7 @@
 
 #include "platform/desktop_input.h"
 #include "platform/portal/portal_session.h"
+#include "platform/wayland/wayland_globals.h"
 #include "playback/pointer_operations.h"
 
 namespace klikomat {
@@ -36,7 +39,18 @@ std::int32_t ButtonCodeOf(MouseButton button) {
 class PortalInput final : public DesktopInput, private PointerDevice {
 public:
     explicit PortalInput(std::shared_ptr<PortalSession> session)
-        : m_session(std::move(session)), m_extent(LayoutExtent(m_session->Streams())) {}
+        : m_session(std::move(session)),
+          m_extent(LayoutExtent(m_session->Streams())),
+          m_compositor(WaylandGlobals::Connect()),
+          m_watch(epoll_create1(EPOLL_CLOEXEC)) {
+        Watch(m_session->ClosedDescriptor());
+        if (m_compositor) Watch(m_compositor->Descriptor());
+    }
+    ~PortalInput() override {
+        if (m_watch >= 0) close(m_watch);
+    }
+    PortalInput(const PortalInput&) = delete;
+    PortalInput& operator=(const PortalInput&) = delete;
 
     void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::int32_t data,
                      std::uintptr_t) override {
@@ -52,10 +66,14 @@ public:
 
     ScreenSize GetScreenSize() override { return m_extent; }
 
-    // The session's bus is served by a thread of its own: nothing for a wait
-    // to watch.
-    int ConnectionDescriptor() const override { return -1; }
-    bool DisplayStillThere() override { return m_session->Open(); }
+    // The desktop is gone when it ends the session, or when its compositor
+    // goes (mutter going away leaves the portal's session open): a wait
+    // watches both, the session's end and a connection of our own to the
+    // compositor, through one descriptor.
+    int ConnectionDescriptor() const override { return m_watch; }
+    bool DisplayStillThere() override {
+        return m_session->Open() && (!m_compositor || m_compositor->DispatchWaiting());
+    }
 
 private:
     ScreenSize PointerExtent() override { return m_extent; }
@@ -80,9 +98,18 @@ private:
         if (horizontalNotches != 0) m_session->ScrollSteps(PortalSession::Axis::Horizontal, horizontalNotches);
     }
 
+    void Watch(int descriptor) {
+        epoll_event readable{};
+        readable.events = EPOLLIN;
+        readable.data.fd = descriptor;
+        if (m_watch >= 0 && descriptor >= 0) epoll_ctl(m_watch, EPOLL_CTL_ADD, descriptor, &readable);
+    }
+
     std::shared_ptr<PortalSession> m_session;
     ScreenSize m_extent;
     ScreenPoint m_placed;
+    std::unique_ptr<WaylandGlobals> m_compositor;  // where WAYLAND_DISPLAY names one
+    int m_watch;
 };
 
 // A message for the terminal ("Klikomat: the desktop ...") as a message box,

@@ -2,6 +2,7 @@
 
 #include <gio/gunixfdlist.h>
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,7 +137,10 @@ PortalSession::PortalSession(const std::function<void(const std::string&)>& show
     }
     m_handle = *handle;
     m_closedSubscription = m_portal.Subscribe("org.freedesktop.portal.Session", "Closed", m_handle.c_str(),
-                                              [this](GVariant*) { m_closed = true; });
+                                              [this](GVariant*) {
+                                                  m_closed = true;
+                                                  m_closedSignal.Raise();
+                                              });
 
     const std::optional<std::string> restoreToken = restorable ? ReadRestoreToken() : std::nullopt;
     PortalResponse devices = m_portal.Request(kRemoteDesktop, "SelectDevices", [&](const char* token) {
@@ -190,6 +194,17 @@ PortalSession::PortalSession(const std::function<void(const std::string&)>& show
 } catch (const PortalError& error) {
     // A session half made goes with the connection.
     throw DesktopUnavailable(std::string("Klikomat: the desktop portal failed: ") + error.what() + ".");
+}
+
+ClosedSignal::ClosedSignal() : m_descriptor(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+ClosedSignal::~ClosedSignal() {
+    if (m_descriptor >= 0) close(m_descriptor);
+}
+
+void ClosedSignal::Raise() const {
+    const std::uint64_t one = 1;
+    if (m_descriptor >= 0) [[maybe_unused]] const ssize_t written = write(m_descriptor, &one, sizeof one);
 }
 
 PortalSession::~PortalSession() {

@@ -28,6 +28,20 @@ struct PortalStream {
     ScreenSize size;         // in layout coordinates, as pointer motion takes them
 };
 
+// An eventfd of its own, closed with its owner.
+class ClosedSignal {
+public:
+    ClosedSignal();
+    ~ClosedSignal();
+    ClosedSignal(const ClosedSignal&) = delete;
+    ClosedSignal& operator=(const ClosedSignal&) = delete;
+    int get() const { return m_descriptor; }
+    void Raise() const;
+
+private:
+    int m_descriptor = -1;
+};
+
 class PortalSession {
 public:
     // Asks the desktop for the pointer and the monitors and waits until the
@@ -44,6 +58,8 @@ public:
     bool CursorMetadata() const { return m_cursorMetadata; }
     // False once the desktop has ended the session (the user stopped sharing).
     bool Open() const { return !m_closed; }
+    // Turns readable when the desktop ends the session, for a wait to watch.
+    int ClosedDescriptor() const { return m_closedSignal.get(); }
 
     // Pointer motion to a pixel of one stream, and buttons by Linux code.
     // Ignored once the session is closed.
@@ -70,6 +86,8 @@ public:
 private:
     void Notify(const char* method, GVariant* parameters);
 
+    // Made before the connection whose thread raises it, gone after it.
+    ClosedSignal m_closedSignal;
     PortalConnection m_portal;
     std::string m_handle;
     PortalQuirks m_quirks;

@@ -34,15 +34,6 @@
 
 namespace klikomat::testing {
 
-// The tops of the display lines of a text, in the box's own pixels.
-inline std::vector<int> LineTops(wxTextCtrl* text) {
-    std::set<int> tops;
-    for (long position = 0; position <= text->GetLastPosition(); ++position) {
-        tops.insert(text->PositionToCoords(position).y);
-    }
-    return {tops.begin(), tops.end()};
-}
-
 // Each test process gets its own X server with a window manager, and the
 // toolkit started on it.
 class GuiEnvironment : public ::testing::Environment {

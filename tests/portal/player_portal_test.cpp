@@ -138,6 +138,39 @@ TEST(PlayerOnPortal, AStopKeyTheDesktopDoesNotBindIsToldOnceAndTheRunGoesOn) {
     EXPECT_EQ(player.err, kNotBound);
 }
 
+// The desktop going away in the middle of a day-long wait ends --play at once
+// with the message and status 1, as the X server's going does.
+TEST(PlayerOnPortal, TheDesktopGoingAwayDuringAWaitEndsThePlayer) {
+    MutterDesktop desktop;
+    auto recorder = testing::StartXdgClickRecorder(desktop);
+    TempDir dir;
+    const std::string file = testing::WriteProgramFile(dir, {{1, 500, 400, 1, 86400, MouseAction::LeftClick}});
+    ChildProcess player(Klikomat({"--play", file}), desktop.Environment());
+    ASSERT_TRUE(player.WaitForOutput(kWaiting, 20s)) << player.out << player.err;
+    ASSERT_TRUE(recorder->WaitForOutput("deactivated\n", 10s)) << "the portal's question never showed";
+    desktop.GiveConsent();
+    ASSERT_TRUE(recorder->WaitUntil([&] { return testing::RecordedButtons(recorder->out) != ""; }, 20s))
+        << player.out << player.err;
+
+    ASSERT_EQ(desktop.Kill("mutter"), 1);
+    EXPECT_EQ(player.Wait(20s), 1) << player.out << player.err;
+    EXPECT_EQ(player.err, "Klikomat: lost the display\n");
+}
+
+// The window too ends with the message and status 1 when the desktop goes,
+// in place of the toolkit's words.
+TEST(WindowProcessOnPortal, EndsWithTheMessageWhenTheDesktopGoes) {
+    MutterDesktop desktop;
+    auto recorder = testing::StartXdgClickRecorder(desktop);
+    ChildProcess window({KLIKOMAT_EXECUTABLE}, desktop.Environment());
+    // The window takes the activation from the recorder once it shows.
+    ASSERT_TRUE(recorder->WaitForOutput("deactivated\n", 20s)) << window.err;
+
+    ASSERT_EQ(desktop.Kill("mutter"), 1);
+    EXPECT_EQ(window.Wait(20s), 1) << window.err;
+    EXPECT_EQ(window.err, "Klikomat: lost the display\n");
+}
+
 // mutter offers no virtual pointer but the portal: it is chosen. A refusal
 // ends --play with the message and status 1, having clicked nothing.
 TEST(PlayerOnPortal, RefusalEndsThePlayerWithTheMessage) {

@@ -60,7 +60,10 @@ protected:
     // Start, and the desktop's question showing (it takes the focus).
     void StartAndAwaitTheQuestion() {
         Press(IDC_START);
-        EXPECT_EQ(Text(IDC_STATUS), kWaitingForPermissionText);
+        EXPECT_EQ(Text(IDC_STATUS), kWaitingForPermissionBriefly);
+        auto* status = static_cast<wxTextCtrl*>(m_window->FindWindow(IDC_STATUS));
+        EXPECT_EQ(testing::LineTops(status).size(), 1u) << "the status is cut";
+        EXPECT_LE(status->PositionToCoords(status->GetLastPosition()).x, status->GetClientSize().x);
         EXPECT_EQ(m_program.stopped, 1) << "no run before the answer";
         EXPECT_TRUE(m_window->FindWindow(IDC_EVENT_X)->IsEnabled());
         EXPECT_TRUE(PumpUntil([&] { return !m_window->IsActive(); })) << "the desktop's question did not show";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -68,6 +69,18 @@ public:
 
     // What one of the desktop's daemons has written so far ("portal-kde").
     std::string Log(const std::string& daemon) const { return ReadBytes(m_run + "/" + daemon + ".log"); }
+
+    // Kills the desktop's processes of that name ("mutter") outright, as a
+    // crash would end them; how many there were.
+    int Kill(const std::string& name) const {
+        int killed = 0;
+        for (pid_t pid : Survivors()) {
+            std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+            std::string found;
+            if (std::getline(comm, found) && found == name && ::kill(pid, SIGKILL) == 0) ++killed;
+        }
+        return killed;
+    }
 
     // The processes of this desktop still alive (those whose environment
     // names its runtime directory), by pid.

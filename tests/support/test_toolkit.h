@@ -6,11 +6,14 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/textctrl.h>
 #include <wx/wx.h>
 
 #include "platform/entry_style.h"
@@ -62,6 +65,15 @@ inline void Pump(int ms = 50) {
         wxTheApp->ProcessIdle();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     } while (std::chrono::steady_clock::now() < end);
+}
+
+// The tops of the display lines of a text, in the box's own pixels.
+inline std::vector<int> LineTops(wxTextCtrl* text) {
+    std::set<int> tops;
+    for (long position = 0; position <= text->GetLastPosition(); ++position) {
+        tops.insert(text->PositionToCoords(position).y);
+    }
+    return {tops.begin(), tops.end()};
 }
 
 // Runs the event loop until condition holds or timeoutMs passes.
