@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/descriptor_watch.h"
@@ -74,14 +75,7 @@ public:
         if (!w.compositor || !w.shm || !w.seat || w.outputs.empty() || (!w.layerShell && !w.wmBase)) return false;
         m_covers.resize(w.outputs.size());
         for (std::size_t i = 0; i < w.outputs.size(); ++i) AddCover(m_covers[i], *w.outputs[i]);
-        if (w.seatCapabilities & WL_SEAT_CAPABILITY_POINTER) {
-            m_pointer = wl_seat_get_pointer(w.seat);
-            wl_pointer_add_listener(m_pointer, &kPointerListener, this);
-        }
-        if (w.seatCapabilities & WL_SEAT_CAPABILITY_KEYBOARD) {
-            m_keyboard = wl_seat_get_keyboard(w.seat);
-            wl_keyboard_add_listener(m_keyboard, &kKeyboardListener, this);
-        }
+        FollowSeat();
         m_cursorTheme = wl_cursor_theme_load(nullptr, 24, w.shm);
         // The first round trip brings the configures, which the covers answer
         // with their pixels; the second has them shown.
@@ -92,12 +86,35 @@ public:
     // Handles what the compositor sent; the outcome once the teaching is over.
     Outcome Dispatch() {
         if (!m_wayland->DispatchWaiting()) m_outcome = Outcome::Cancelled;
+        FollowSeat();
         wl_display_flush(m_wayland->display());
         return m_outcome;
     }
     ScreenPoint Taught() const { return m_pressAt; }
 
 private:
+    // Takes the seat's pointer and keyboard as they come, and lets go of
+    // them as they go: a desktop may have no mouse until one is plugged in
+    // (a headless GNOME has none until a remote desktop adds its own).
+    void FollowSeat() {
+        WaylandGlobals& w = *m_wayland;
+        const bool pointer = (w.seatCapabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
+        if (pointer && !m_pointer) {
+            m_pointer = wl_seat_get_pointer(w.seat);
+            wl_pointer_add_listener(m_pointer, &kPointerListener, this);
+        } else if (!pointer && m_pointer) {
+            wl_pointer_release(std::exchange(m_pointer, nullptr));
+            m_entered = nullptr;
+        }
+        const bool keyboard = (w.seatCapabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+        if (keyboard && !m_keyboard) {
+            m_keyboard = wl_seat_get_keyboard(w.seat);
+            wl_keyboard_add_listener(m_keyboard, &kKeyboardListener, this);
+        } else if (!keyboard && m_keyboard) {
+            wl_keyboard_release(std::exchange(m_keyboard, nullptr));
+        }
+    }
+
     void AddCover(struct Cover& cover, const WaylandGlobals::Output& output) {
         WaylandGlobals& w = *m_wayland;
         cover.owner = this;

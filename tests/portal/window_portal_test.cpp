@@ -91,6 +91,41 @@ TEST_F(WindowOnPortal, StartAsksFirstAndRunsOnceAllowed) {
     EXPECT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == "1000, 740"; })) << Text(IDC_CURRENT_POS);
 }
 
+// Set before any Start, as the quick start has it: the next click anywhere
+// is the position, with no question from the desktop and nothing clicked
+// under it; Esc gives up. This headless desktop has no mouse until the
+// test's own comes, after the covers: they take it as it comes.
+TEST_F(WindowOnPortal, SetBeforeTheFirstStartTeachesWithAClickOrGivesUpWithEsc) {
+    auto& desktop = MutterEnvironment::Get();
+    // mutter drops the first press, and the first key, of a new virtual
+    // device: pressed again while teaching goes on, as a user would.
+    const auto again = [&](const std::function<void()>& act) {
+        for (int attempt = 0; attempt < 3 && m_program.capturing != 0; ++attempt) {
+            act();
+            PumpUntil([&] { return m_program.capturing == 0; }, 5000);
+        }
+    };
+
+    Press(IDC_SET_POSITION);
+    ASSERT_EQ(m_program.capturing, 1);
+    ASSERT_TRUE(PumpUntil([&] { return !m_window->IsActive(); })) << "no cover showed";
+    again([&] { desktop.Pointer().Click(300, 200); });
+    ASSERT_EQ(m_program.capturing, 0) << "the click was not taken";
+    EXPECT_EQ(m_program.eventX[1], 300);
+    EXPECT_EQ(m_program.eventY[1], 200);
+    EXPECT_EQ(m_recorder->Buttons(), "") << "the click went through";
+
+    m_program.eventX[1] = 1000;
+    m_program.eventY[1] = 740;
+    Press(IDC_SET_POSITION);
+    ASSERT_EQ(m_program.capturing, 1);
+    ASSERT_TRUE(PumpUntil([&] { return !m_window->IsActive(); })) << "no cover showed";
+    again([&] { desktop.Pointer().TapKey(1); });
+    EXPECT_EQ(m_program.capturing, 0) << "Esc did not give up";
+    EXPECT_EQ(m_program.eventX[1], 1000);
+    EXPECT_EQ(m_program.eventY[1], 740);
+}
+
 // A refusal says so in a message box and leaves the window as before Start:
 // stopped, everything editable, nothing clicked.
 TEST_F(WindowOnPortal, RefusalLeavesEverythingEditable) {

@@ -89,6 +89,17 @@ public:
         Pause(100);
     }
 
+    // A left click at a point of the monitor, as a hand on the mouse.
+    void Click(int x, int y) { ClickAt(x, y); }
+
+    // A key pressed and released on mutter's keyboard, by its evdev code
+    // (Esc is 1).
+    void TapKey(int code) {
+        Session("NotifyKeyboardKeycode", g_variant_new("(ub)", static_cast<guint32>(code), TRUE));
+        Session("NotifyKeyboardKeycode", g_variant_new("(ub)", static_cast<guint32>(code), FALSE));
+        Pause(100);
+    }
+
 private:
     static constexpr char kRemoteDesktop[] = "org.gnome.Mutter.RemoteDesktop";
     static constexpr char kScreenCast[] = "org.gnome.Mutter.ScreenCast";
