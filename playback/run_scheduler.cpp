@@ -38,6 +38,15 @@ void RunScheduler::OnTick() {
     if (m_program.stopped == 0) RunNextEvent(m_program.nextEvent);
 }
 
+// Positions are scaled to the screen as it is when the event plays: an
+// output may have come, gone or changed its scale since the run began.
+void RunScheduler::FollowTheScreen() {
+    const ScreenSize screen = m_input.GetScreenSize();
+    if (screen.width <= 0 || screen.height <= 0) return;
+    m_program.screenWidth = screen.width;
+    m_program.screenHeight = screen.height;
+}
+
 void RunScheduler::RunNextEvent(int n) {
     // firstEvent comes from FindFirstEnabled, so n stays within 1 to 99; a
     // bookmark from anywhere else restarts at firstEvent rather than index out.
@@ -57,6 +66,7 @@ void RunScheduler::RunNextEvent(int n) {
             m_view.ShowEvent(n);
             // Showing an event caps its wait, whichever view showed it.
             m_program.CapEventWait(n);
+            FollowTheScreen();
             PerformAction(m_program, n, m_input, m_view, m_variation);
             executed = true;
         }

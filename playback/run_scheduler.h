@@ -37,6 +37,7 @@ public:
     // executes at most one event.
     void OnTick();
     void RunNextEvent(int n);
+    void FollowTheScreen();
 
 private:
     EventProgram& m_program;

@@ -98,7 +98,10 @@ public:
         return GetCursorPos();
     }
 
+    // The layout as it is now: what the compositor has said of its outputs
+    // is read first.
     ScreenSize GetScreenSize() override {
+        m_wayland->CatchUpWithOutputs();
         const OutputBox layout = m_wayland->Layout();
         return {layout.width, layout.height};
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
@@ -154,6 +155,7 @@ void WaylandGlobals::OnGlobalRemoveFor(std::uint32_t name) {
 }
 
 void WaylandGlobals::AddOutput(wl_registry* registry, std::uint32_t name, std::uint32_t version) {
+    m_outputAdded = true;
     auto output = std::make_unique<Output>();
     output->name = name;
     output->output = Bind<wl_output>(registry, name, &wl_output_interface, version, 2);
@@ -212,6 +214,13 @@ bool WaylandGlobals::DispatchWaiting() {
         wl_display_cancel_read(m_display);
     }
     return wl_display_dispatch_pending(m_display) >= 0;
+}
+
+bool WaylandGlobals::CatchUpWithOutputs() {
+    if (!DispatchWaiting()) return false;
+    // Its place and size come in answer to the binding: one round trip.
+    if (std::exchange(m_outputAdded, false)) return Roundtrip();
+    return true;
 }
 
 bool WaylandGlobals::Roundtrip() {

@@ -79,6 +79,10 @@ public:
     bool DispatchWaiting();
     // Sends everything and waits until the compositor has handled it.
     bool Roundtrip();
+    // Reads what the compositor has sent, and waits for the description of
+    // an output that came meanwhile: the layout is then as the compositor
+    // has it. False once the connection has failed.
+    bool CatchUpWithOutputs();
     bool Failed() const;
 
     // The registry's announcements.
@@ -93,6 +97,7 @@ private:
     wl_display* m_display = nullptr;
     wl_registry* m_registry = nullptr;
     std::vector<std::string> m_offered;
+    bool m_outputAdded = false;  // since the last CatchUpWithOutputs
 };
 
 }  // namespace klikomat

@@ -134,6 +134,12 @@ public:
                "wayland-1");
     }
 
+    // Runs a sway command ("output HEADLESS-2 scale 1", "create_output")
+    // through its IPC socket; whether sway took it.
+    bool Command(const std::string& command) const {
+        return std::system(("SWAYSOCK='" + m_ipc + "' swaymsg '" + command + "' >/dev/null 2>&1").c_str()) == 0;
+    }
+
 private:
     // The outputs are configured once sway answers on its IPC socket.
     bool Ready() const override {

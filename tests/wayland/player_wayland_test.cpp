@@ -82,6 +82,38 @@ INSTANTIATE_TEST_SUITE_P(
                               {6, 1501, 7, 1, 1, MouseAction::MoveOnly}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Outputs re-scaled, unplugged and plugged in during a run: each event lands
+// on its pixel of the layout as it is when the event plays. Every change
+// here moves the layout's right edge, which a stale layout would scale the
+// clicks by.
+TEST(PlayerOnSwayWhoseLayoutChanges, LandsOnTheTaughtPixelOfTheLayoutAsItIsNow) {
+    SwayServer sway({{0, 0, 1024, 768, 1}, {1024, 0, 1024, 768, 2}});
+    Recorder recorder(sway);
+    TempDir dir;
+    const std::string file = dir.File("program.klk");
+    testing::WriteBytes(file, testing::ProgramBytes({{1, 300, 200, 1, 1, MouseAction::LeftClick}}) +
+                                  testing::ExtensionBlock({"event.1.wait_ms=200"}));
+    ChildProcess player(Klikomat({"--play", file}), sway.Environment());
+    ASSERT_TRUE(recorder.WaitForButtons(2, 30s)) << player.err;
+
+    const char* changes[] = {"output HEADLESS-2 scale 1", "output HEADLESS-2 disable", "create_output"};
+    for (const char* change : changes) {
+        ASSERT_TRUE(sway.Command(change)) << change;
+        // Two clicks more once sway has made the change: the second begins
+        // after it. (One played while sway makes it may land by either layout.)
+        const std::size_t seen = recorder.Records().size();
+        ASSERT_TRUE(recorder.WaitForButtons(seen + 4, 30s)) << change << ": " << player.err;
+        const std::vector<testing::ButtonRecord> records = recorder.Records();
+        for (std::size_t i = seen + 2; i < seen + 4; ++i) {
+            EXPECT_EQ(std::to_string(records[i].x) + "," + std::to_string(records[i].y), "300,200")
+                << "after " << change << ":\n" << recorder.Buttons();
+        }
+    }
+    ChildProcess stop(Klikomat({"--stop"}), sway.Environment());
+    EXPECT_EQ(stop.Wait(10s), 0) << stop.err;
+    EXPECT_EQ(player.Wait(10s), 0) << player.err;
+}
+
 // Klikomat --stop ends a run in a day-long wait: the player lets go and ends
 // with status 0; a second --stop finds nothing to stop.
 TEST(StopRequest, EndsThePlayerOfTheSession) {
