@@ -15,6 +15,7 @@
 #include "model/decimal_text.h"
 #include "model/extended_actions.h"
 #include "platform/configuration_store.h"
+#include "platform/dialog_fit.h"
 #include "platform/help_launcher.h"
 #include "platform/message_box.h"
 #include "platform/window_layer.h"
@@ -502,6 +503,7 @@ void CAutomationDlg::OpenProgramFile(const std::string& path) {
 
 void CAutomationDlg::OnLoadConfig() {
     wxFileDialog dialog(this, "Open", wxString(), wxString(), kFileFilter, wxFD_OPEN);
+    FitOnParentsMonitor(dialog);
     if (dialog.ShowModal() == wxID_OK && !LoadProgram(dialog.GetPath().ToStdString())) return;
     // Shown again even when cancelled; a run goes on with the loaded table.
     OnEventNumberChange();
@@ -512,6 +514,7 @@ void CAutomationDlg::OnSaveConfig() {
     // name, and one with a wildcard is refused rather than created.
     wxFileDialog dialog(this, "Save As", wxString(), kInitialSaveName, kFileFilter,
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    FitOnParentsMonitor(dialog);
     if (dialog.ShowModal() != wxID_OK) return;
     const std::string path = dialog.GetPath().ToStdString();
     if (dialog.GetFilename().find_first_of("*?") != wxString::npos) {

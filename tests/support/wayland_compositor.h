@@ -12,6 +12,9 @@
 #include <fstream>
 #include <optional>
 #include <stdexcept>
+#include <array>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -138,6 +141,30 @@ public:
     // through its IPC socket; whether sway took it.
     bool Command(const std::string& command) const {
         return std::system(("SWAYSOCK='" + m_ipc + "' swaymsg '" + command + "' >/dev/null 2>&1").c_str()) == 0;
+    }
+
+    // The rectangle sway gives the window of that title: x, y, width and
+    // height in the layout; nothing while it has none.
+    std::optional<std::array<int, 4>> WindowRect(const std::string& title) const {
+        FILE* tree = popen(("SWAYSOCK='" + m_ipc + "' swaymsg -t get_tree --raw 2>/dev/null").c_str(), "r");
+        if (tree == nullptr) return std::nullopt;
+        std::string json;
+        char chunk[4096];
+        while (std::size_t read = std::fread(chunk, 1, sizeof chunk, tree)) json.append(chunk, read);
+        pclose(tree);
+        // A node's "rect" comes before its "name" within its object.
+        const std::size_t name = json.find("\"name\": \"" + title + "\"");
+        if (name == std::string::npos) return std::nullopt;
+        const std::size_t rect = json.rfind("\"rect\": {", name);
+        if (rect == std::string::npos) return std::nullopt;
+        std::array<int, 4> box{};
+        const char* keys[] = {"\"x\": ", "\"y\": ", "\"width\": ", "\"height\": "};
+        for (int i = 0; i < 4; ++i) {
+            const std::size_t at = json.find(keys[i], rect);
+            if (at == std::string::npos || at > name) return std::nullopt;
+            box[i] = std::atoi(json.c_str() + at + std::strlen(keys[i]));
+        }
+        return box;
     }
 
 private:

@@ -11,7 +11,9 @@
 #include <wx/button.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/modalhook.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/wx.h>
 
 #include "model/event_program.h"
@@ -26,6 +28,7 @@
 #include "tests/support/wayland_compositor.h"
 #include "tests/support/wayland_keyboard.h"
 #include "ui/automation_dlg.h"
+#include "ui/widgets/menu_bar.h"
 
 namespace klikomat {
 namespace {
@@ -131,6 +134,40 @@ protected:
     std::unique_ptr<MouseInput> m_mouse;
     CAutomationDlg* m_window = nullptr;
 };
+
+// The file dialogs fit the output they open on, their buttons within
+// reach: the Save As dialog over a window on the 1024 x 768 output.
+TEST_F(WindowOnSway, TheSaveDialogFitsItsOutput) {
+    // The dialog being shown, to close it again.
+    struct ShownDialog : wxModalDialogHook {
+        ShownDialog() { Register(); }
+        ~ShownDialog() override { Unregister(); }
+        int Enter(wxDialog* dialog) override {
+            open = dialog;
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override { open = nullptr; }
+        wxDialog* open = nullptr;
+    } shown;
+    std::optional<std::array<int, 4>> rect;
+    wxTimer look;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(testing::kGenerousWaitMs);
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        rect = SwayEnvironment::Sway().WindowRect("Save As");
+        if (!rect && std::chrono::steady_clock::now() < giveUp) return;
+        look.Stop();
+        if (shown.open != nullptr) shown.open->EndModal(wxID_CANCEL);
+    });
+    look.Start(100);
+    wxCommandEvent save(wxEVT_MENU, WxIdOfCommand(ID_FILE_SAVE_CONFIG));
+    m_window->ProcessWindowEvent(save);
+    ASSERT_TRUE(rect.has_value()) << "no Save As window in sway's tree";
+    const auto [x, y, width, height] = *rect;
+    EXPECT_GE(x, 0);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(x + width, 1024) << width << " wide at " << x;
+    EXPECT_LE(y + height, 768) << height << " high at " << y;
+}
 
 struct TeachCase {
     const char* name;
