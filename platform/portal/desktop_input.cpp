@@ -54,11 +54,16 @@ public:
 
     void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::int32_t data,
                      std::uintptr_t) override {
+        m_lastSent = std::chrono::steady_clock::now();
         DecodeMouseEvent(flags, dx, dy, data, *this);
     }
 
+    // A pause after an event counts from when the event was sent, not from
+    // the portal's reply: the desktop handles the next one about as long
+    // after its sending, so a click's hold reaches the target as asked
+    // rather than longer by a round trip through the portal.
     void Sleep(std::uint32_t milliseconds) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        std::this_thread::sleep_until(m_lastSent + std::chrono::milliseconds(milliseconds));
     }
 
     // Where the casts last saw the pointer, or where it was last put since.
@@ -108,6 +113,7 @@ private:
     std::shared_ptr<PortalSession> m_session;
     ScreenSize m_extent;
     ScreenPoint m_placed;
+    std::chrono::steady_clock::time_point m_lastSent;
     std::unique_ptr<WaylandGlobals> m_compositor;  // where WAYLAND_DISPLAY names one
     int m_watch;
 };
@@ -138,7 +144,11 @@ public:
         if (m_state->desktop.input) m_state->desktop.input->mouse_event(flags, dx, dy, data, extraInfo);
     }
     void Sleep(std::uint32_t milliseconds) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        if (m_state->desktop.input) {
+            m_state->desktop.input->Sleep(milliseconds);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        }
     }
     ScreenPoint GetCursorPos() override {
         return m_state->desktop.input ? m_state->desktop.input->GetCursorPos() : ScreenPoint{};
