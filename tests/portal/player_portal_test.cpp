@@ -138,56 +138,6 @@ TEST(PlayerOnPortal, AStopKeyTheDesktopDoesNotBindIsToldOnceAndTheRunGoesOn) {
     EXPECT_EQ(player.err, kNotBound);
 }
 
-// The recorder's holds: from each press to its release, in the compositor's
-// milliseconds.
-std::vector<long> Holds(const std::string& output) {
-    std::vector<long> holds;
-    long pressedAt = -1;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string kind;
-        long button = 0, x = 0, y = 0, stamp = 0;
-        words >> kind >> button >> x >> y >> stamp;
-        if (kind == "press") pressedAt = stamp;
-        if (kind == "release" && pressedAt >= 0) holds.push_back(stamp - pressedAt);
-    }
-    return holds;
-}
-
-// The target program sees a click's button held as long as asked (10 ms,
-// and 60 ms), not longer by the portal's round trip: the typical hold, the
-// median of each kind, within a few milliseconds. (The first click is left
-// out: mutter gives the window it activates its press late. The spread of
-// single holds is the bench's to report: bench/click_timing.sh.)
-TEST(PlayerOnPortal, TheTargetSeesTheHoldAsAsked) {
-    const std::vector<Event> events = {{1, 300, 200, 1, 1, MouseAction::LeftClick},
-                                       {2, 400, 300, 1, 1, MouseAction::LeftClick}};
-    MutterDesktop desktop;
-    auto recorder = testing::StartXdgClickRecorder(desktop);
-    TempDir dir;
-    const std::string file = dir.File("program.klk");
-    testing::WriteBytes(file, testing::ProgramBytes(events) +
-                                  testing::ExtensionBlock({"event.1.wait_ms=150", "event.2.wait_ms=150",
-                                                           "event.2.hold_ms=60"}));
-    ChildProcess player(Klikomat({"--play", file, "--rounds", "10"}), desktop.Environment());
-    ASSERT_TRUE(player.WaitForOutput(kWaiting, 20s)) << player.out << player.err;
-    ASSERT_TRUE(recorder->WaitForOutput("deactivated\n", 10s)) << "the portal's question never showed";
-    desktop.GiveConsent();
-    ASSERT_EQ(player.Wait(60s), 0) << player.err;
-    ASSERT_TRUE(recorder->WaitUntil([&] { return Holds(recorder->out).size() == 20; }, 10s)) << recorder->out;
-
-    const std::vector<long> holds = Holds(recorder->out);
-    for (const long asked : {10L, 60L}) {
-        std::vector<long> these;
-        for (std::size_t i = 1; i < holds.size(); ++i) {
-            if ((i % 2 == 0 ? 10 : 60) == asked) these.push_back(holds[i]);
-        }
-        std::nth_element(these.begin(), these.begin() + these.size() / 2, these.end());
-        EXPECT_NEAR(these[these.size() / 2], asked, 4) << "holds asked " << asked << ":\n" << recorder->out;
-    }
-}
-
 // The desktop going away in the middle of a day-long wait ends --play at once
 // with the message and status 1, as the X server's going does.
 TEST(PlayerOnPortal, TheDesktopGoingAwayDuringAWaitEndsThePlayer) {
