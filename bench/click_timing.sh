@@ -66,7 +66,14 @@ export DISPLAY=:$(head -n 1 "$work/display")
 # is "USER SYSTEM" in seconds, or "-" when not measured.
 report() {
   awk -v name="$1" -v clicks="$clicks" -v cpu="$2" '
-    $1 == "press" { t[n++] = $6 / 1000.0 }
+    $1 == "press" { t[n++] = $6 / 1000.0; pressedAt = $5; pressed = 1 }
+    # The hold as the target sees it: its release less its press, in the
+    # server'"'"'s (compositor'"'"'s) milliseconds.
+    $1 == "release" && pressed {
+      h = $5 - pressedAt; pressed = 0; hsum += h; hn++
+      if (hn == 1 || h < hmin) hmin = h
+      if (hn == 1 || h > hmax) hmax = h
+    }
     END {
       if (n < 2) { printf "%-10s only %d presses recorded\n", name, n; exit }
       for (i = 1; i < n; i++) { p = t[i] - t[i-1]; sum += p; period[i] = p }
@@ -76,9 +83,10 @@ report() {
         w = period[i] - 1000; if (w < 0) w = -w; if (w > worst) worst = w
       }
       split(cpu, c, " ")
-      printf "%-10s %7d %10.3f %+10.3f %8.3f %14.3f %+10.2f %13s\n", name, n, mean, mean - 1000,
+      printf "%-10s %7d %10.3f %+10.3f %8.3f %14.3f %+10.2f %13s %16s\n", name, n, mean, mean - 1000,
              sqrt(var / (n - 1)), worst, t[n-1] - t[0] - 1000 * (n - 1),
-             cpu == "-" ? "-" : sprintf("%.3f", (c[1] + c[2]) * 1000 / clicks)
+             cpu == "-" ? "-" : sprintf("%.3f", (c[1] + c[2]) * 1000 / clicks),
+             hn == 0 ? "-" : sprintf("%.1f (%d-%d)", hsum / hn, hmin, hmax)
     }' "$work/events"
 }
 
@@ -127,9 +135,9 @@ measure_window() {
 echo "Conditions: Xvfb 1024x768 on $DISPLAY, $(nproc) CPUs ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')), Linux $(uname -r), $(date -u +%Y-%m-%d)"
 echo "Load average $(cut -d' ' -f1-3 /proc/loadavg) before the run."
 echo "Press-to-press periods over $clicks clicks as received by a full-screen X window (ms);"
-echo "targets for Klikomat: mean error <= 0.1 ms and drift <= 5 ms, both below xdotool's."
-printf "%-10s %7s %10s %10s %8s %14s %10s %13s\n" tool presses mean "mean error" stddev "worst |p-1000|" drift \
-  "CPU ms/click"
+echo "targets for Klikomat: mean error <= 0.1 ms and drift <= 5 ms, both below xdotool's; the hold asked is 10 ms."
+printf "%-10s %7s %10s %10s %8s %14s %10s %13s %16s\n" tool presses mean "mean error" stddev "worst |p-1000|" drift \
+  "CPU ms/click" "hold ms (min-max)"
 measure Klikomat "$klikomat" --play "$work/one_click.klk" --ticks "$clicks"
 if [ -n "${REFERENCE:-}" ]; then
   measure reference "$REFERENCE" --play "$work/one_click.klk" --ticks "$clicks"
