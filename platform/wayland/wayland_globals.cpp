@@ -99,6 +99,7 @@ std::unique_ptr<WaylandGlobals> WaylandGlobals::Connect(const std::string& name)
     // The first round trip lists the globals, the second brings each output's
     // description, asked for while binding.
     if (!globals->Roundtrip() || !globals->Roundtrip()) return nullptr;
+    globals->m_outputAdded = false;  // described by the round trips above
     return globals;
 }
 

@@ -30,6 +30,16 @@ std::vector<std::string> Klikomat(std::vector<std::string> arguments) {
     return arguments;
 }
 
+// The player said it waits for the desktop, and the desktop's question shows
+// (the recorder loses its activation to it).
+::testing::AssertionResult QuestionShown(ChildProcess& player, ChildProcess& recorder) {
+    if (!player.WaitForOutput(kWaiting, 20s)) return ::testing::AssertionFailure() << player.out << player.err;
+    if (!recorder.WaitForOutput("deactivated\n", 10s)) {
+        return ::testing::AssertionFailure() << "the portal's question never showed";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Once the user allows it, every action lands with the right button and
 // number of presses on its taught pixel of a native Wayland window, and the
 // move-only event leaves the pointer on its pixel; the player said what it
@@ -48,8 +58,7 @@ TEST(PlayerOnPortal, LandsEveryActionOnItsTaughtPixelOnceAllowed) {
     const std::string file = testing::WriteProgramFile(dir, events);
 
     ChildProcess player(Klikomat({"--play", file, "--ticks", "5"}), desktop.Environment());
-    ASSERT_TRUE(player.WaitForOutput(kWaiting, 20s)) << player.out << player.err;
-    ASSERT_TRUE(recorder->WaitForOutput("deactivated\n", 10s)) << "the portal's question never showed";
+    ASSERT_TRUE(QuestionShown(player, *recorder));
     desktop.GiveConsent();
 
     ASSERT_EQ(player.Wait(30s), 0) << player.err;
@@ -87,8 +96,7 @@ TEST(PlayerOnPortal, PlaysTheMiddleButtonTheWheelAndADragOnTheirPixels) {
     testing::WriteBytes(file, testing::ProgramBytes(events) + testing::ExtensionBlock(settings));
 
     ChildProcess player(Klikomat({"--play", file, "--rounds", "1"}), desktop.Environment());
-    ASSERT_TRUE(player.WaitForOutput(kWaiting, 20s)) << player.out << player.err;
-    ASSERT_TRUE(recorder->WaitForOutput("deactivated\n", 10s)) << "the portal's question never showed";
+    ASSERT_TRUE(QuestionShown(player, *recorder));
     desktop.GiveConsent();
 
     ASSERT_EQ(player.Wait(30s), 0) << player.err;
@@ -123,8 +131,7 @@ TEST(PlayerOnPortal, AStopKeyTheDesktopDoesNotBindIsToldOnceAndTheRunGoesOn) {
     TempDir dir;
     const std::string file = testing::WriteProgramFile(dir, {{1, 500, 400, 1, 1, MouseAction::LeftClick}});
     ChildProcess player(Klikomat({"--play", file}), desktop.Environment());
-    ASSERT_TRUE(player.WaitForOutput(kWaiting, 20s)) << player.out << player.err;
-    ASSERT_TRUE(recorder->WaitForOutput("deactivated\n", 10s)) << "the portal's question never showed";
+    ASSERT_TRUE(QuestionShown(player, *recorder));
     desktop.GiveConsent();
 
     constexpr char kNotBound[] = "Stop key F8 was not bound by the desktop; Klikomat --stop still stops the run\n";
@@ -146,8 +153,7 @@ TEST(PlayerOnPortal, TheDesktopGoingAwayDuringAWaitEndsThePlayer) {
     TempDir dir;
     const std::string file = testing::WriteProgramFile(dir, {{1, 500, 400, 1, 86400, MouseAction::LeftClick}});
     ChildProcess player(Klikomat({"--play", file}), desktop.Environment());
-    ASSERT_TRUE(player.WaitForOutput(kWaiting, 20s)) << player.out << player.err;
-    ASSERT_TRUE(recorder->WaitForOutput("deactivated\n", 10s)) << "the portal's question never showed";
+    ASSERT_TRUE(QuestionShown(player, *recorder));
     desktop.GiveConsent();
     ASSERT_TRUE(recorder->WaitUntil([&] { return testing::RecordedButtons(recorder->out) != ""; }, 20s))
         << player.out << player.err;
@@ -183,8 +189,7 @@ TEST(PlayerOnPortal, RefusalEndsThePlayerWithTheMessage) {
     TempDir dir;
     const std::string file = testing::WriteProgramFile(dir, {{1, 500, 400, 1, 1, MouseAction::LeftClick}});
     ChildProcess player(Klikomat({"--play", file}), desktop.Environment());
-    ASSERT_TRUE(player.WaitForOutput(kWaiting, 20s)) << player.out << player.err;
-    ASSERT_TRUE(recorder->WaitForOutput("deactivated\n", 10s)) << "the portal's question never showed";
+    ASSERT_TRUE(QuestionShown(player, *recorder));
     // Cancel again while the question stays: on a busy machine the first
     // click can come before the dialog takes clicks. Gone, it gives the
     // recorder back its activation.
