@@ -12,7 +12,7 @@ packages=(
   librsvg2-bin
   desktop-file-utils appstream man-db bsdextrautils shared-mime-info libglib2.0-bin
   dpkg-dev lintian debootstrap
-  libwayland-dev wayland-protocols sway weston
+  libwayland-dev wayland-protocols sway weston grim
   clang libclang-rt-14-dev
   # The remote-desktop portal backend (GDBus, PipeWire), and the headless
   # mutter desktop its tests run on; the portal's dialog is laid out in the

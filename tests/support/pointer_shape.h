@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/support/cross_shape.h"
+
 namespace klikomat::testing {
 
 // The pointer's shape on a display, as the server shows it, read through XFixes.
@@ -49,18 +51,8 @@ private:
     }
 
     static bool CrossShaped(const XFixesCursorImage& image) {
-        const int width = image.width;
-        const int height = image.height;
-        const int hotX = image.xhot;
-        const int hotY = image.yhot;
-        if (width < 8 || height < 8 || hotX < 3 || hotY < 3 || hotX > width - 4 || hotY > height - 4) return false;
-        int across = 0;
-        int down = 0;
-        int diagonal = 0;
-        for (int x = 0; x < width; ++x) across += Opaque(image, x, hotY);
-        for (int y = 0; y < height; ++y) down += Opaque(image, hotX, y);
-        for (int d = 3; hotX + d < width && hotY + d < height; ++d) diagonal += Opaque(image, hotX + d, hotY + d);
-        return across * 2 >= width && down * 2 >= height && diagonal == 0;
+        return testing::CrossShaped(image.width, image.height, image.xhot, image.yhot,
+                                    [&](int x, int y) { return Opaque(image, x, y); });
     }
 
     Display* m_display;

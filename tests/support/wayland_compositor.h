@@ -23,6 +23,34 @@
 
 namespace klikomat::testing {
 
+// An RGB image, three bytes a pixel, row by row.
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> pixels;
+
+    std::array<unsigned char, 3> At(int x, int y) const {
+        const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+    // A binary PPM ("P6", maximum 255), as grim writes it.
+    static std::optional<RgbImage> FromPpm(const std::string& ppm) {
+        RgbImage image;
+        int maximum = 0;
+        int header = 0;
+        if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &image.width, &image.height, &maximum, &header) != 3 ||
+            maximum != 255 || image.width <= 0 || image.height <= 0) {
+            return std::nullopt;
+        }
+        const std::size_t size = static_cast<std::size_t>(image.width) * image.height * 3;
+        const std::size_t start = static_cast<std::size_t>(header) + 1;  // one white space after the maximum
+        if (ppm.size() < start + size) return std::nullopt;
+        image.pixels.assign(ppm.begin() + static_cast<std::ptrdiff_t>(start),
+                            ppm.begin() + static_cast<std::ptrdiff_t>(start + size));
+        return image;
+    }
+};
+
 // One output of a headless compositor, placed in the layout.
 struct HeadlessOutput {
     int x = 0;
@@ -165,6 +193,22 @@ public:
             box[i] = std::atoi(json.c_str() + at + std::strlen(keys[i]));
         }
         return box;
+    }
+
+    // The pixels sway shows in a rectangle of the layout, the pointer
+    // included, as grim takes them (in device pixels: twice the size asked
+    // on an output at scale 2).
+    std::optional<RgbImage> Shot(int x, int y, int width, int height) const {
+        std::string command = "XDG_RUNTIME_DIR='" + m_runtime + "' WAYLAND_DISPLAY='" + m_display +
+                              "' grim -t ppm -c -g '" + std::to_string(x) + "," + std::to_string(y) +
+                              " " + std::to_string(width) + "x" + std::to_string(height) + "' - 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) return std::nullopt;
+        std::string ppm;
+        char chunk[4096];
+        while (std::size_t read = std::fread(chunk, 1, sizeof chunk, pipe)) ppm.append(chunk, read);
+        if (pclose(pipe) != 0) return std::nullopt;
+        return RgbImage::FromPpm(ppm);
     }
 
 private:

@@ -2,6 +2,7 @@
 // teaching through the covers, the position box, Klikomat --stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "playback/mouse_action.h"
 #include "res/resource_ids.h"
 #include "tests/support/child_process.h"
+#include "tests/support/cross_shape.h"
 #include "tests/support/test_toolkit.h"
 #include "tests/support/wayland_compositor.h"
 #include "tests/support/wayland_keyboard.h"
@@ -269,6 +271,60 @@ TEST_F(WindowOnSway, EscapeGivesUpTeaching) {
     EXPECT_TRUE(PumpUntil([&] { return recorder.Buttons().find("press 1 600 300") != std::string::npos; }))
         << recorder.Buttons();
     EXPECT_EQ(m_program.eventEnabled[4], 0);
+}
+
+// While Set waits, the pointer over the covers is a cross-hair, as sway
+// draws it; once teaching ends, by a click or by Esc, it is not.
+TEST_F(WindowOnSway, WhileSetWaitsThePointerIsACrossHair) {
+    testing::WaylandKeyboard keyboard;
+    // The pointer's shape as sway draws it over the covers, a uniform
+    // background: the pixels of a shot around it that differ from its corner.
+    const auto looksLikeACrossHairAt = [&](int x, int y) {
+        constexpr int kHalf = 32;
+        const auto shot = SwayEnvironment::Sway().Shot(x - kHalf, y - kHalf, 2 * kHalf, 2 * kHalf);
+        if (!shot) return false;
+        const int scale = shot->width / (2 * kHalf);  // an output at scale 2 gives device pixels
+        const auto background = shot->At(0, 0);
+        const auto drawn = [&](int px, int py) { return shot->At(px, py) != background; };
+        int left = shot->width, top = shot->height, right = -1, bottom = -1;
+        for (int py = 0; py < shot->height; ++py) {
+            for (int px = 0; px < shot->width; ++px) {
+                if (!drawn(px, py)) continue;
+                left = std::min(left, px), right = std::max(right, px);
+                top = std::min(top, py), bottom = std::max(bottom, py);
+            }
+        }
+        if (right < 0) return false;
+        return testing::CrossShaped(right - left + 1, bottom - top + 1, kHalf * scale - left, kHalf * scale - top,
+                                    [&](int px, int py) { return drawn(left + px, top + py); });
+    };
+
+    struct Ending {
+        const char* how;
+        std::function<void()> end;
+    };
+    const Ending endings[] = {
+        {"a click", [&] { Click(); }},
+        {"Esc", [&] { keyboard.Type(1); }},
+    };
+    for (const Ending& ending : endings) {
+        Press(IDC_SET_POSITION);
+        ASSERT_EQ(m_program.capturing, 1) << ending.how;
+        for (const auto& point : {std::pair{300, 200}, std::pair{1300, 101}}) {
+            const int x = point.first;
+            const int y = point.second;
+            MoveTo(x, y);
+            const std::string where = std::to_string(x) + ", " + std::to_string(y);
+            ASSERT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == where; })) << Text(IDC_CURRENT_POS);
+            EXPECT_TRUE(PumpUntil([&] { return looksLikeACrossHairAt(x, y); })) << ending.how << " at " << where;
+        }
+        MoveTo(300, 200);
+        ASSERT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == "300, 200"; })) << Text(IDC_CURRENT_POS);
+        ending.end();
+        ASSERT_TRUE(PumpUntil([&] { return m_program.capturing == 0; })) << ending.how;
+        MoveTo(305, 205);
+        EXPECT_TRUE(PumpUntil([&] { return !looksLikeACrossHairAt(305, 205); })) << ending.how;
+    }
 }
 
 // A run of the window ends with Klikomat --stop of the same session.
