@@ -2,6 +2,7 @@
 
 #include "platform/backend_table.h"
 #include "platform/pointer_sightings.h"
+#include "platform/teaching_covers.h"
 
 // The window's teacher and position box, of the kinds the backend's row names.
 
@@ -10,7 +11,12 @@ namespace klikomat {
 std::unique_ptr<PositionTeacher> OpenPositionTeacher([[maybe_unused]] const WindowDesktop& desktop, wxWindow* surface) {
 #ifndef _WIN32
     if (FindBackendRow(desktop.backend)->teacher == PositionTeaching::Overlay) {
-        return OpenOverlayPositionTeacher(desktop.sightings);
+        // Covers the desktop stays visible through, where they can be had.
+        return OpenCoversPositionTeacher([sightings = desktop.sightings]() -> std::unique_ptr<TeachingCovers> {
+            if (auto covers = ShowWaylandCovers(sightings, WaylandCoverShell::LayerShell)) return covers;
+            if (auto cover = ShowXCover(sightings)) return cover;
+            return ShowWaylandCovers(sightings, WaylandCoverShell::FullScreenWindow);
+        });
     }
 #endif
     return OpenGrabPositionTeacher(surface);

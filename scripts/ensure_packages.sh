@@ -20,6 +20,9 @@ packages=(
   libglib2.0-dev libpipewire-0.3-dev
   mutter pipewire pipewire-bin wireplumber xdg-desktop-portal xdg-desktop-portal-gnome dbus-daemon util-linux
   fonts-dejavu-core
+  # Xwayland beside mutter, as a GNOME session has it; the tests read mutter's
+  # screen through GStreamer and sway's through grim.
+  xwayland gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base
   # The headless KDE Plasma desktop of the KDE tests: kwin_wayland, Qt's
   # Wayland platform for the KDE portal backend, and that backend.
   kwin-wayland qtwayland5 xdg-desktop-portal-kde

@@ -8,11 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/descriptor_watch.h"
 #include "platform/pointer_sightings.h"
 #include "platform/wayland/shm_buffer.h"
 #include "platform/wayland/wayland_globals.h"
-#include "platform/window_desktop.h"
+#include "platform/teaching_covers.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -44,14 +43,12 @@ struct Cover {
 
 // One teaching: its own connection, a cover on every output, the seat's
 // pointer and keyboard. Everything goes when the teaching ends.
-class Overlay {
+class Overlay final : public TeachingCovers {
 public:
-    enum class Outcome { Waiting, Taught, Cancelled };
+    Overlay(std::unique_ptr<WaylandGlobals> wayland, PointerSightings* sightings, WaylandCoverShell shell)
+        : m_wayland(std::move(wayland)), m_sightings(sightings), m_shell(shell) {}
 
-    Overlay(std::unique_ptr<WaylandGlobals> wayland, PointerSightings* sightings)
-        : m_wayland(std::move(wayland)), m_sightings(sightings) {}
-
-    ~Overlay() {
+    ~Overlay() override {
         if (m_pointer) wl_pointer_release(m_pointer);
         if (m_keyboard) wl_keyboard_release(m_keyboard);
         for (struct Cover& cover : m_covers) {
@@ -72,7 +69,8 @@ public:
 
     bool Show() {
         WaylandGlobals& w = *m_wayland;
-        if (!w.compositor || !w.shm || !w.seat || w.outputs.empty() || (!w.layerShell && !w.wmBase)) return false;
+        const bool shell = m_shell == WaylandCoverShell::LayerShell ? w.layerShell != nullptr : w.wmBase != nullptr;
+        if (!w.compositor || !w.shm || !w.seat || w.outputs.empty() || !shell) return false;
         m_covers.resize(w.outputs.size());
         for (std::size_t i = 0; i < w.outputs.size(); ++i) AddCover(m_covers[i], *w.outputs[i]);
         FollowSeat();
@@ -82,15 +80,14 @@ public:
         return w.Roundtrip() && w.Roundtrip() && !w.Failed();
     }
 
-    int Descriptor() const { return m_wayland->Descriptor(); }
-    // Handles what the compositor sent; the outcome once the teaching is over.
-    Outcome Dispatch() {
+    int Descriptor() const override { return m_wayland->Descriptor(); }
+    Outcome Dispatch() override {
         if (!m_wayland->DispatchWaiting()) m_outcome = Outcome::Cancelled;
         FollowSeat();
         wl_display_flush(m_wayland->display());
         return m_outcome;
     }
-    ScreenPoint Taught() const { return m_pressAt; }
+    ScreenPoint Taught() const override { return m_pressAt; }
 
 private:
     // Takes the seat's pointer and keyboard as they come, and lets go of
@@ -120,7 +117,7 @@ private:
         cover.owner = this;
         cover.output = &output;
         cover.surface = wl_compositor_create_surface(w.compositor);
-        if (w.layerShell) {
+        if (m_shell == WaylandCoverShell::LayerShell) {
             cover.layer = zwlr_layer_shell_v1_get_layer_surface(w.layerShell, cover.surface, output.output,
                                                                 ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "klikomat-teach");
             zwlr_layer_surface_v1_set_anchor(cover.layer,
@@ -213,6 +210,7 @@ private:
 
     std::unique_ptr<WaylandGlobals> m_wayland;
     PointerSightings* m_sightings;
+    WaylandCoverShell m_shell;
     std::vector<struct Cover> m_covers;
     const struct Cover* m_entered = nullptr;  // the cover under the pointer
     wl_pointer* m_pointer = nullptr;
@@ -255,7 +253,7 @@ const wl_keyboard_listener Overlay::kKeyboardListener = {
     [](void*, wl_keyboard*, std::uint32_t, wl_surface*) {},
     [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
         if (key == kEscapeKey && state == WL_KEYBOARD_KEY_STATE_PRESSED) {
-            static_cast<Overlay*>(data)->m_outcome = Outcome::Cancelled;
+            static_cast<Overlay*>(data)->m_outcome = TeachingCovers::Outcome::Cancelled;
         }
     },
     [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
@@ -298,80 +296,14 @@ const xdg_toplevel_listener Overlay::kToplevelListener = {
     nullptr,
 };
 
-// Teaching on Wayland: the next press lands on our covers, whose place in the
-// layout is known, so the position is the press's own.
-class OverlayPositionTeacher final : public PositionTeacher {
-public:
-    explicit OverlayPositionTeacher(PointerSightings* sightings) : m_sightings(sightings) {}
-
-    bool Begin(Taught onTaught, Cancelled onCancelled) override {
-        m_onTaught = std::move(onTaught);
-        m_onCancelled = std::move(onCancelled);
-        if (m_overlay) return true;
-        auto wayland = WaylandGlobals::Connect();
-        if (!wayland) return false;
-        m_overlay = std::make_unique<Overlay>(std::move(wayland), m_sightings);
-        if (!m_overlay->Show()) {
-            End();
-            return false;
-        }
-        m_watch = std::make_unique<DescriptorWatch>(m_overlay->Descriptor(), [this] { OnReady(); });
-        return true;
-    }
-
-    // The covers hold the keyboard as well: nothing can ask to let go while
-    // they are up, short of giving up.
-    void LetGo() override { Cancel(); }
-
-    void Cancel() override {
-        End();
-        m_onTaught = nullptr;
-        m_onCancelled = nullptr;
-    }
-
-private:
-    void OnReady() {
-        if (m_finishing || !m_overlay) return;
-        const Overlay::Outcome outcome = m_overlay->Dispatch();
-        if (outcome == Overlay::Outcome::Waiting) return;
-        // Torn down after this callback has returned, not from inside it.
-        m_finishing = true;
-        RunSoon(m_alive, [this, outcome] { Finish(outcome); });
-    }
-
-    void Finish(Overlay::Outcome outcome) {
-        const ScreenPoint taught = m_overlay ? m_overlay->Taught() : ScreenPoint{};
-        End();
-        const Taught onTaught = std::move(m_onTaught);
-        const Cancelled onCancelled = std::move(m_onCancelled);
-        m_onTaught = nullptr;
-        m_onCancelled = nullptr;
-        if (outcome == Overlay::Outcome::Taught) {
-            if (onTaught) onTaught(taught);
-        } else if (onCancelled) {
-            onCancelled();
-        }
-    }
-
-    void End() {
-        m_watch.reset();
-        m_overlay.reset();
-        m_finishing = false;
-    }
-
-    PointerSightings* m_sightings;
-    std::unique_ptr<Overlay> m_overlay;
-    std::unique_ptr<DescriptorWatch> m_watch;
-    Taught m_onTaught;
-    Cancelled m_onCancelled;
-    bool m_finishing = false;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
-};
-
 }  // namespace
 
-std::unique_ptr<PositionTeacher> OpenOverlayPositionTeacher(PointerSightings* sightings) {
-    return std::make_unique<OverlayPositionTeacher>(sightings);
+std::unique_ptr<TeachingCovers> ShowWaylandCovers(PointerSightings* sightings, WaylandCoverShell shell) {
+    auto wayland = WaylandGlobals::Connect();
+    if (!wayland) return nullptr;
+    auto overlay = std::make_unique<Overlay>(std::move(wayland), sightings, shell);
+    if (!overlay->Show()) return nullptr;
+    return overlay;
 }
 
 }  // namespace klikomat

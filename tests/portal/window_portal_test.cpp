@@ -126,6 +126,34 @@ TEST_F(WindowOnPortal, SetBeforeTheFirstStartTeachesWithAClickOrGivesUpWithEsc) 
     EXPECT_EQ(m_program.eventY[1], 740);
 }
 
+// While Set waits, the covers darken the desktop a little and hide none of
+// it: the grey window under them shows through, as mutter draws the screen.
+TEST_F(WindowOnPortal, TheDesktopShowsThroughTheCoversWhileSetWaits) {
+    auto& desktop = MutterEnvironment::Get();
+    const auto redAt = [&](int x, int y) -> int {
+        const auto shot = desktop.Screen().Shot();
+        return shot ? shot->At(x, y)[0] : -1;
+    };
+    constexpr int kGrey = 0xc0;  // the recorder's
+    ASSERT_TRUE(PumpUntil([&] { return redAt(1000, 740) == kGrey; })) << redAt(1000, 740);
+
+    Press(IDC_SET_POSITION);
+    ASSERT_EQ(m_program.capturing, 1);
+    ASSERT_TRUE(PumpUntil([&] { return !m_window->IsActive(); })) << "no cover showed";
+    int seen = -1;
+    EXPECT_TRUE(PumpUntil([&] {
+        seen = redAt(1000, 740);
+        return seen >= kGrey * 85 / 100 && seen < kGrey;
+    })) << "under the covers: " << seen;
+
+    for (int attempt = 0; attempt < 3 && m_program.capturing != 0; ++attempt) {
+        desktop.Pointer().TapKey(1);  // Esc
+        PumpUntil([&] { return m_program.capturing == 0; }, 5000);
+    }
+    ASSERT_EQ(m_program.capturing, 0);
+    EXPECT_TRUE(PumpUntil([&] { return redAt(1000, 740) == kGrey; })) << redAt(1000, 740);
+}
+
 // A refusal says so in a message box and leaves the window as before Start:
 // stopped, everything editable, nothing clicked.
 TEST_F(WindowOnPortal, RefusalLeavesEverythingEditable) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/mutter_pointer.h"
+#include "tests/support/mutter_screen.h"
 #include "tests/support/private_desktop.h"
 
 namespace klikomat::testing {
@@ -35,13 +36,21 @@ public:
     void ShareScreenOnly() { Pointer().ShareScreenOnly(); }
     void MovePointer(int x, int y) { Pointer().MovePointer(x, y); }
 
+    // The monitor's pixels (see MutterScreen), its screen cast made on first use.
+    const MutterScreen& Screen() {
+        if (!m_screen) m_screen = std::make_unique<MutterScreen>(BusAddress(), RunDir(), kWidth, kHeight);
+        return *m_screen;
+    }
+
     void Stop() override {
+        m_screen.reset();
         m_pointer.reset();
         PrivateDesktop::Stop();
     }
 
 private:
     std::unique_ptr<MutterPointer> m_pointer;
+    std::unique_ptr<MutterScreen> m_screen;
 };
 
 }  // namespace klikomat::testing

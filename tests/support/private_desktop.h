@@ -57,14 +57,25 @@ public:
     const std::string& RunDir() const { return m_run; }
     std::string BusAddress() const { return "unix:path=" + m_run + "/bus"; }
 
-    // What a client of this desktop needs in its environment.
+    // What a client of this desktop needs in its environment; the script
+    // may add to it (an X display of the desktop's) in RUN_DIR/environment.
     std::vector<std::pair<std::string, std::string>> Environment() const {
-        return {{"XDG_RUNTIME_DIR", m_run},
-                {"DBUS_SESSION_BUS_ADDRESS", BusAddress()},
-                {"WAYLAND_DISPLAY", "klk-wl"},
-                {"XDG_CURRENT_DESKTOP", m_name},
-                {"XDG_STATE_HOME", m_dir.File("state")},
-                {"DISPLAY", ""}};
+        std::vector<std::pair<std::string, std::string>> environment = {
+            {"XDG_RUNTIME_DIR", m_run},
+            {"DBUS_SESSION_BUS_ADDRESS", BusAddress()},
+            {"WAYLAND_DISPLAY", "klk-wl"},
+            {"XDG_CURRENT_DESKTOP", m_name},
+            {"XDG_STATE_HOME", m_dir.File("state")},
+            {"DISPLAY", ""}};
+        std::ifstream added(m_run + "/environment");
+        for (std::string line; std::getline(added, line);) {
+            const std::size_t equals = line.find('=');
+            if (equals == std::string::npos) continue;
+            const std::string name = line.substr(0, equals);
+            std::erase_if(environment, [&](const auto& variable) { return variable.first == name; });
+            environment.emplace_back(name, line.substr(equals + 1));
+        }
+        return environment;
     }
 
     // What one of the desktop's daemons has written so far ("portal-kde").
