@@ -72,13 +72,20 @@ host_mirror() {
   if [ -z "$mirror" ] && [ -f /etc/apt/sources.list ]; then
     mirror=$(awk -v suite="$suite" '$1 == "deb" && $3 == suite { print $2; exit }' /etc/apt/sources.list)
   fi
-  echo "${mirror:-http://deb.debian.org/debian}"
+  echo "$mirror"
 }
 
 make_base() {
+  local mirror
+  mirror=$(host_mirror)
+  # The system comes from the archive this machine already uses, or not at all.
+  if [ -z "$mirror" ]; then
+    echo "Skipped: no Debian archive for $suite in this machine's apt sources." >&2
+    exit 77
+  fi
   step "Making a minimal $suite system in $base (once; it takes a few minutes)"
   rm -rf "$base.new"
-  debootstrap --variant=minbase --cache-dir="$cache/debootstrap" "$suite" "$base.new" "$(host_mirror)" \
+  debootstrap --variant=minbase --cache-dir="$cache/debootstrap" "$suite" "$base.new" "$mirror" \
     >"$cache/debootstrap.log" 2>&1 || { tail -20 "$cache/debootstrap.log" >&2; exit 1; }
   # The host's Debian sources (updates and security included), nothing else.
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
