@@ -62,10 +62,10 @@ std::string Trimmed(std::string text) {
 // The user's answer to the desktop's question, each time it shows.
 enum class Answer { Allow, Refuse };
 
-// One --play of a program clicking once at (500,400), two rounds; whether the
-// desktop asked (the recorder loses its activation to the question) and the
-// player's status. Allow answers the question; Refuse cancels it, as a user
-// would who had already said yes once.
+// One --play of the file with the given options; whether the desktop asked
+// (the recorder loses its activation to the question) and the player's
+// status. Allow answers the question; Refuse cancels it, as a user would who
+// had already said yes once.
 struct PlayResult {
     bool asked = false;
     std::optional<int> status;
@@ -73,11 +73,17 @@ struct PlayResult {
     std::string err;
 };
 
-PlayResult PlayOnce(MutterDesktop& desktop, ChildProcess& recorder, const std::string& file, Answer answer) {
+// What the player says when the answer shared the screen only: the switch
+// was clicked while the dialog was still opening (mutter animates it, and a
+// click then lands beside the switch).
+constexpr char kScreenOnly[] = "the desktop shared the screen but not the pointer";
+
+PlayResult PlayOnce(MutterDesktop& desktop, ChildProcess& recorder, const std::vector<std::string>& arguments,
+                    Answer answer) {
     PlayResult result;
     const std::size_t before = recorder.out.size();
     const std::size_t clicksBefore = testing::RecordedButtons(recorder.out).size();
-    ChildProcess player(Klikomat({"--play", file, "--rounds", "2"}), desktop.Environment());
+    ChildProcess player(Klikomat(arguments), desktop.Environment());
     if (!player.WaitForOutput(kWaiting, 20s)) {
         result.status = player.Wait(20s);
         result.out = player.out;
@@ -114,6 +120,19 @@ PlayResult PlayOnce(MutterDesktop& desktop, ChildProcess& recorder, const std::s
     return result;
 }
 
+// The same, asked again (at most twice more) when the answer missed the
+// switch, as a user would start again who had seen it still off.
+PlayResult Play(MutterDesktop& desktop, ChildProcess& recorder, const std::vector<std::string>& arguments,
+                Answer answer) {
+    PlayResult result = PlayOnce(desktop, recorder, arguments, answer);
+    for (int again = 0; again < 2 && result.asked && answer == Answer::Allow &&
+                        result.err.find(kScreenOnly) != std::string::npos;
+         ++again) {
+        result = PlayOnce(desktop, recorder, arguments, answer);
+    }
+    return result;
+}
+
 class PlayerOnGnome48 : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -133,6 +152,11 @@ protected:
 
     TempDir m_dir;
     std::unique_ptr<MutterDesktop> m_desktop;
+    // The program clicking once at (500,400), two rounds.
+    PlayResult PlayTwoRounds(Answer answer) {
+        return Play(*m_desktop, *m_recorder, {"--play", m_file, "--rounds", "2"}, answer);
+    }
+
     std::unique_ptr<ChildProcess> m_recorder;
     std::string m_file;
 };
@@ -143,7 +167,7 @@ constexpr char kTwoClicks[] = "press 1 at 500,400\nrelease 1 at 500,400\npress 1
 // folder, readable by the user alone), and a second --play clicks without
 // asking; had the desktop asked again, the test's refusal would have ended it.
 TEST_F(PlayerOnGnome48, AsksOnceAndASecondRunPlaysWithoutAsking) {
-    const PlayResult first = PlayOnce(*m_desktop, *m_recorder, m_file, Answer::Allow);
+    const PlayResult first = PlayTwoRounds(Answer::Allow);
     ASSERT_TRUE(first.asked) << first.out << first.err;
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_TRUE(NoErrors(first.err));
@@ -155,7 +179,7 @@ TEST_F(PlayerOnGnome48, AsksOnceAndASecondRunPlaysWithoutAsking) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     const std::size_t seen = testing::RecordedButtons(m_recorder->out).size();
-    const PlayResult second = PlayOnce(*m_desktop, *m_recorder, m_file, Answer::Refuse);
+    const PlayResult second = PlayTwoRounds(Answer::Refuse);
     EXPECT_FALSE(second.asked) << "the desktop asked again";
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_TRUE(NoErrors(second.err));
@@ -194,7 +218,7 @@ class StaleTokenOnGnome48 : public PlayerOnGnome48, public ::testing::WithParamI
 TEST_P(StaleTokenOnGnome48, FallsBackToAsking) {
     std::string stale = "4a1d2c6e-0000-4000-8000-00000000dead";
     if (GetParam() == Stale::Revoked) {
-        const PlayResult first = PlayOnce(*m_desktop, *m_recorder, m_file, Answer::Allow);
+        const PlayResult first = PlayTwoRounds(Answer::Allow);
         ASSERT_EQ(first.status, 0) << first.err;
         ASSERT_TRUE(m_recorder->WaitUntil([&] { return testing::RecordedButtons(m_recorder->out) == kTwoClicks; }, 10s))
             << m_recorder->out;
@@ -206,7 +230,7 @@ TEST_P(StaleTokenOnGnome48, FallsBackToAsking) {
         testing::WriteBytes(TokenFile(*m_desktop), stale + "\n");
     }
     const std::size_t seen = testing::RecordedButtons(m_recorder->out).size();
-    const PlayResult again = PlayOnce(*m_desktop, *m_recorder, m_file, Answer::Allow);
+    const PlayResult again = PlayTwoRounds(Answer::Allow);
     EXPECT_TRUE(again.asked) << "the desktop did not ask";
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(NoErrors(again.err));
@@ -229,16 +253,13 @@ TEST_F(PlayerOnGnome48, LandsEveryActionOnItsTaughtPixel) {
     };
     const std::string expected = testing::ExpectedButtons(events);
     const std::string file = testing::WriteProgramFile(m_dir, events);
-    ChildProcess player(Klikomat({"--play", file, "--rounds", "1"}), m_desktop->Environment());
-    ASSERT_TRUE(player.WaitForOutput(kWaiting, 20s)) << player.err;
-    ASSERT_TRUE(m_recorder->WaitForOutput("deactivated\n", 20s)) << "the portal's question never showed";
-    m_desktop->GiveConsent();
-
-    ASSERT_EQ(player.Wait(30s), 0) << player.err;
+    const PlayResult played = Play(*m_desktop, *m_recorder, {"--play", file, "--rounds", "1"}, Answer::Allow);
+    ASSERT_TRUE(played.asked) << "the portal's question never showed";
+    ASSERT_EQ(played.status, 0) << played.err;
     EXPECT_TRUE(m_recorder->WaitUntil([&] { return testing::RecordedButtons(m_recorder->out) == expected; }, 10s))
         << m_recorder->out;
     EXPECT_NE(m_recorder->out.find("motion 777 555\n"), std::string::npos) << m_recorder->out;
-    EXPECT_TRUE(NoErrors(player.err));
+    EXPECT_TRUE(NoErrors(played.err));
 }
 
 // Plasma 6's KWin casts the screen only where it renders with OpenGL, on a

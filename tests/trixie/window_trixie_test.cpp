@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +75,8 @@ public:
     PortalWindow& operator=(const PortalWindow&) = delete;
 
     CAutomationDlg& Window() { return *m_window; }
+    // Where the window's parts last saw the pointer (the covers, while teaching).
+    std::optional<ScreenPoint> Seen() const { return m_sightings.Position(); }
     void Press(int id) {
         wxCommandEvent click(wxEVT_BUTTON, id);
         click.SetEventObject(m_window->FindWindow(id));
@@ -109,6 +112,7 @@ protected:
 };
 
 constexpr char kClick[] = "press 1 1000 740\nrelease 1 1000 740\n";
+constexpr char kScreenOnly[] = "shared the screen but not the pointer";
 
 // The first window's Start asks; once allowed it clicks on the taught pixel,
 // and the position box shows the pointer where the desktop puts it. A second
@@ -121,11 +125,20 @@ TEST_F(WindowOnGnome48, AsksOnceFollowsThePointerAndASecondWindowRunsWithoutAski
         PortalWindow first(m_program);
         TeachTheCorner();
         EXPECT_EQ(first.Text(IDC_CURRENT_POS), "") << "no position before the desktop allows it";
-        first.Press(IDC_START);
-        EXPECT_EQ(first.Text(IDC_STATUS), kWaitingForPermissionBriefly);
-        ASSERT_TRUE(PumpUntil([&] { return !first.Window().IsActive(); })) << "the desktop's question did not show";
-        Pump(500);  // the question lays itself out before the pointer answers it
-        desktop.GiveConsent();
+        // Asked again (at most twice more) when the answer missed the switch
+        // while mutter was still opening the dialog: the run then stops with
+        // the message, and a user would start again.
+        for (int ask = 0; ask < 3; ++ask) {
+            messages.texts.clear();
+            first.Press(IDC_START);
+            EXPECT_EQ(first.Text(IDC_STATUS), kWaitingForPermissionBriefly);
+            ASSERT_TRUE(PumpUntil([&] { return !first.Window().IsActive(); }))
+                << "the desktop's question did not show";
+            Pump(500);  // the question lays itself out before the pointer answers it
+            desktop.GiveConsent();
+            PumpUntil([&] { return m_recorder->Buttons() == kClick || !messages.texts.empty(); });
+            if (messages.texts.empty() || messages.texts[0].find(kScreenOnly) == std::string::npos) break;
+        }
         ASSERT_TRUE(PumpUntil([&] { return m_recorder->Buttons() == kClick; }))
             << first.Text(IDC_STATUS) << ": " << (messages.texts.empty() ? "" : messages.texts[0]) << "\n"
             << m_recorder->All();
@@ -160,6 +173,43 @@ TEST_F(WindowOnGnome48, AsksOnceFollowsThePointerAndASecondWindowRunsWithoutAski
     EXPECT_EQ(m_recorder->Buttons(), twoClicks) << (messages.texts.empty() ? "" : messages.texts[0]);
     EXPECT_EQ(messages.texts, std::vector<std::string>{});
     second.Press(IDC_STOP);
+}
+
+// Set lays its covers over the screen; the next click there is the position,
+// and it reaches nothing else. GNOME 48's mutter opens a window with a short
+// animation, during which the covers are not yet where they will be: the
+// test's hand waits until the covers see the pointer where it is, as an eye
+// would wait for them to show.
+TEST_F(WindowOnGnome48, SetTeachesThePixelClickedOnTheCovers) {
+    auto& desktop = MutterEnvironment::Get();
+    PortalWindow window(m_program);
+    TeachTheCorner();
+    window.Press(IDC_SET_POSITION);
+    ASSERT_EQ(m_program.capturing, 1);
+    ASSERT_TRUE(PumpUntil([&] { return !window.Window().IsActive(); })) << "no cover showed";
+    bool seen = false;
+    for (int attempt = 0; attempt < 50 && !seen; ++attempt) {
+        desktop.MovePointer(301, 201);
+        desktop.MovePointer(300, 200);
+        seen = PumpUntil(
+            [&] {
+                const std::optional<ScreenPoint> at = window.Seen();
+                return at && at->x == 300 && at->y == 200;
+            },
+            500);
+    }
+    ASSERT_TRUE(seen) << "the covers never saw the pointer where it is";
+    // mutter drops the first press of a new virtual device: pressed again
+    // while teaching goes on, as a user would.
+    for (int attempt = 0; attempt < 3 && m_program.capturing != 0; ++attempt) {
+        desktop.Pointer().Click(300, 200);
+        PumpUntil([&] { return m_program.capturing == 0; }, 5000);
+    }
+    ASSERT_EQ(m_program.capturing, 0) << "the click was not taken";
+    EXPECT_EQ(m_program.eventX[1], 300);
+    EXPECT_EQ(m_program.eventY[1], 200);
+    Pump(300);
+    EXPECT_EQ(m_recorder->Buttons(), "") << "the click went through";
 }
 
 }  // namespace
