@@ -83,7 +83,7 @@ desktops=(
   pipewire pipewire-bin wireplumber libpipewire-0.3-0t64 libei1 libeis1
   gstreamer1.0-pipewire gstreamer1.0-tools
   xdg-desktop-portal
-  mutter gnome-shell xdg-desktop-portal-gnome
+  mutter gnome-shell xdg-desktop-portal-gnome xwayland
   kwin-wayland qt6-wayland xdg-desktop-portal-kde
   libwayland-client0 libwayland-cursor0 libgtk-3-0t64 libwxgtk3.2-1t64 libx11-6 libxi6 libxtst6 xdg-utils
 )
@@ -114,13 +114,17 @@ make_base() {
   local mirror security
   mirror=$(host_source "")
   security=$(host_source -security)
-  [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
-  # No archive, no system: a skip, not a failure.
-  python3 - "$mirror/dists/$suite/Release" <<'PY' >/dev/null 2>&1 ||
-import sys, urllib.request
-urllib.request.urlopen(sys.argv[1], timeout=30).read(1)
-PY
+  # The system comes from the archive this machine already uses, or not at
+  # all; no archive, no system: a skip, not a failure.
+  [ -n "$mirror" ] || skip "this machine's apt sources name no Debian archive, so there is no Debian 13 system to test on."
+  local probe
+  probe=$(mktemp)
+  if ! /usr/lib/apt/apt-helper -o Acquire::http::Timeout=30 download-file "$mirror/dists/$suite/Release" "$probe" \
+    >/dev/null 2>&1; then
+    rm -f "$probe"
     skip "the Debian archive ($mirror) does not answer, so there is no Debian 13 system to test on."
+  fi
+  rm -f "$probe"
   step "Making a minimal Debian 13 system in $base (once; about a minute)"
   rm -rf "$base.new"
   debootstrap --variant=minbase --cache-dir="$cache/debootstrap" "$suite" "$base.new" "$mirror" \
@@ -150,6 +154,9 @@ mount_system() {
   mount --rbind /dev "$root/dev"
   mount --rbind /sys "$root/sys"
   mount -t tmpfs tmpfs "$root/tmp"
+  # Where X servers put their sockets, as a booted system has it (mutter
+  # refuses to start Xwayland without it).
+  mkdir -m 1777 "$root/tmp/.X11-unix"
   mount -t tmpfs tmpfs "$root/run"
   cp /etc/resolv.conf "$root/etc/resolv.conf"
 }
