@@ -113,7 +113,7 @@ private:
         const PortalQuirks quirks = QuirksOfDesktop(portal);
         const std::string sessionToken = portal.NewToken();
         // Plasma 5.27 binds the shortcuts offered here, and only those; the
-        // standard ignores the option.
+        // standard (Plasma 6, GNOME) ignores the option and binds them below.
         PortalResponse created = portal.Request(kGlobalShortcuts, "CreateSession", [&](const char* token) {
             GVariantBuilder options;
             g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
@@ -131,7 +131,7 @@ private:
         const std::string session = handle;
         if (Lists(portal, session, kStopShortcutId)) return session;
         // Binding would open a settings window over the program being
-        // clicked on this desktop.
+        // clicked on this desktop (Plasma 5).
         if (quirks.bindingOpensSettings) return CloseAndRefuse(portal, session);
 
         PortalResponse bound = portal.Request(kGlobalShortcuts, "BindShortcuts", [&](const char* token) {
