@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # kde_desktop.sh RUN_DIR [WIDTHxHEIGHT]
 #
-# A private KDE Plasma desktop for tests: a session bus, PipeWire and
+# A private KDE Plasma desktop (5.27 or 6) for tests: a session bus, PipeWire and
 # WirePlumber, a virtual (headless) kwin_wayland, and the desktop portal with
 # its KDE backend, all with RUN_DIR as XDG_RUNTIME_DIR. Prints "ready" once
 # every name is on the bus, then stays until its standard input closes (or it
@@ -15,7 +15,6 @@ run=${1:?usage: kde_desktop.sh RUN_DIR [WIDTHxHEIGHT]}
 size=${2:-1024x768}
 desktop=KDE
 source "$(dirname "${BASH_SOURCE[0]}")/private_session.sh"
-export KDE_SESSION_VERSION=5 KDE_FULL_SESSION=true
 # The portal says what it was asked, which the tests read in its log.
 export QT_LOGGING_RULES="xdp-kde-*.debug=true"
 
@@ -24,10 +23,16 @@ export QT_LOGGING_RULES="xdp-kde-*.debug=true"
 # find its own plugins.
 mkdir -p "$run/bin"
 cp /usr/bin/kwin_wayland "$run/bin/kwin_wayland"
+plasma=$("$run/bin/kwin_wayland" --version 2>/dev/null | sed -n 's/^kwin \([0-9]*\)\..*/\1/p')
+export KDE_SESSION_VERSION=${plasma:-5} KDE_FULL_SESSION=true
 
 start_bus
 start_pipewire
-KWIN_COMPOSE=Q start kwin "$run/bin/kwin_wayland" --virtual --no-lockscreen --socket "$WAYLAND_DISPLAY" \
+# KWin 6 crashes at start in a "full session" it did not start itself.
+kwin_environment=()
+[ "$KDE_SESSION_VERSION" -ge 6 ] && kwin_environment+=(-u KDE_FULL_SESSION)
+kwin_environment+=(KWIN_COMPOSE=Q)
+start kwin env "${kwin_environment[@]}" "$run/bin/kwin_wayland" --virtual --no-lockscreen --socket "$WAYLAND_DISPLAY" \
   --width "${size%x*}" --height "${size#*x}"
 for _ in $(seq 1000); do [ -S "$run/$WAYLAND_DISPLAY" ] && break; sleep 0.02; done
 wait_for org.kde.KWin

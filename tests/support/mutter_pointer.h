@@ -3,18 +3,41 @@
 #include <gio/gio.h>
 
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 namespace klikomat::testing {
 
+// Where the portal's consent dialog has its controls on a 1024 x 768 monitor
+// in the DejaVu fonts: GNOME 43's (GTK 3) and GNOME 48's (GTK 4, which
+// remembers the answer unless told not to).
+struct ConsentDialogLayout {
+    int interactionX, interactionY;  // the "Allow remote interaction" switch, off
+    int shareX, shareY;
+    int cancelX, cancelY;
+};
+inline constexpr ConsentDialogLayout kGnome43Dialog = {701, 456, 724, 256, 300, 256};
+inline constexpr ConsentDialogLayout kGnome48Dialog = {767, 291, 794, 157, 232, 157};
+
+// The dialog of the installed GNOME, by mutter's version.
+inline ConsentDialogLayout InstalledConsentDialog() {
+    int major = 0;
+    if (FILE* version = popen("mutter --version 2>/dev/null", "r")) {
+        if (std::fscanf(version, "mutter %d", &major) != 1) major = 0;
+        pclose(version);
+    }
+    return major >= 48 ? kGnome48Dialog : kGnome43Dialog;
+}
+
 // A pointer of mutter's own remote-desktop interface, which asks nobody and
 // reaches even the portal's dialog: the tests answer the portal with it, and
 // move the pointer where they want it seen. Its session ends with the object.
 class MutterPointer {
 public:
-    explicit MutterPointer(const std::string& busAddress) {
+    explicit MutterPointer(const std::string& busAddress, ConsentDialogLayout dialog = InstalledConsentDialog())
+        : m_dialog(dialog) {
         GError* error = nullptr;
         m_bus = g_dbus_connection_new_for_address_sync(
             busAddress.c_str(),
@@ -67,21 +90,20 @@ public:
 
     // Turns on "Allow remote interaction" and presses Share in the portal's
     // dialog, which must be showing (a full-screen client loses its activated
-    // state when it appears). Places for a 1024 x 768 monitor and the DejaVu
-    // fonts.
+    // state when it appears).
     void GiveConsent() {
-        ClickAt(701, 456);
-        ClickAt(724, 256);
+        ClickAt(m_dialog.interactionX, m_dialog.interactionY);
+        ClickAt(m_dialog.shareX, m_dialog.shareY);
     }
 
     // Presses Share leaving "Allow remote interaction" off: the screen is
     // shared, the pointer is not.
-    void ShareScreenOnly() { ClickAt(724, 256); }
+    void ShareScreenOnly() { ClickAt(m_dialog.shareX, m_dialog.shareY); }
 
     // Presses Cancel in the portal's dialog. (Esc reaches the dialog only
     // after a click on it, and a click on its title starts a move that Esc
     // then cancels instead.)
-    void RefuseConsent() { ClickAt(300, 256); }
+    void RefuseConsent() { ClickAt(m_dialog.cancelX, m_dialog.cancelY); }
 
     // Puts the pointer on a pixel of the monitor.
     void MovePointer(int x, int y) {
@@ -139,6 +161,7 @@ private:
         Pause(400);
     }
 
+    ConsentDialogLayout m_dialog;
     GDBusConnection* m_bus = nullptr;
     std::string m_session;
     std::string m_stream;
