@@ -241,6 +241,9 @@ void PortalSession::Notify(const char* method, GVariant* parameters) {
 }
 
 void PortalSession::ConnectInputStream() {
+    // Asked for only where it can be spoken: the portal may refuse the
+    // Notify* calls of a session that has a stream.
+    if (LoadEi() == nullptr) return;
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
     GUnixFDList* fds = nullptr;

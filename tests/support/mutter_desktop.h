@@ -23,6 +23,12 @@ public:
                          "mutter, pipewire, wireplumber and xdg-desktop-portal-gnome", otherPortals) {}
     ~MutterDesktop() override { MutterDesktop::Stop(); }
 
+protected:
+    // The same desktop through another script (gnome_shell_desktop.sh).
+    MutterDesktop(const std::string& script, const std::string& what) : PrivateDesktop(script, "GNOME", kWidth, kHeight, what) {}
+
+public:
+
     // The test's own pointer (see MutterPointer), made on first use and kept
     // until the desktop stops: mutter drops the next press of every other
     // pointer when a virtual one goes away.
