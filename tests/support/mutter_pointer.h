@@ -17,9 +17,12 @@ struct ConsentDialogLayout {
     int interactionX, interactionY;  // the "Allow remote interaction" switch, off
     int shareX, shareY;
     int cancelX, cancelY;
+    // A blank spot that gives the dialog the focus, where its first click
+    // does only that (GNOME 48's); 0, 0 where none is needed.
+    int focusX = 0, focusY = 0;
 };
 inline constexpr ConsentDialogLayout kGnome43Dialog = {701, 456, 724, 256, 300, 256};
-inline constexpr ConsentDialogLayout kGnome48Dialog = {767, 291, 794, 157, 232, 157};
+inline constexpr ConsentDialogLayout kGnome48Dialog = {767, 291, 794, 157, 232, 157, 512, 195};
 
 // The dialog of the installed GNOME, by mutter's version.
 inline ConsentDialogLayout InstalledConsentDialog() {
@@ -92,6 +95,7 @@ public:
     // dialog, which must be showing (a full-screen client loses its activated
     // state when it appears).
     void GiveConsent() {
+        if (m_dialog.focusX != 0) ClickAt(m_dialog.focusX, m_dialog.focusY);
         ClickAt(m_dialog.interactionX, m_dialog.interactionY);
         ClickAt(m_dialog.shareX, m_dialog.shareY);
     }

@@ -51,13 +51,6 @@ std::vector<std::string> Klikomat(std::vector<std::string> arguments, bool witho
     return arguments;
 }
 
-// Allows the portal's question on GNOME 48. Its dialog takes the first click
-// only as the focus: one on a blank spot of it goes first.
-void GiveConsent(MutterDesktop& desktop) {
-    desktop.Pointer().Click(512, 195);
-    desktop.GiveConsent();
-}
-
 // KWin 6 casts the screen (and so lets the portal place the pointer) only
 // when it composites with OpenGL, on a DRM render node: without one, its
 // portal refuses every remote desktop session.
@@ -132,7 +125,7 @@ TEST_P(PlayerInputOnTrixie, LandsEveryActionOnItsTaughtPixel) {
     if (c.desktop == Desktop::Gnome) {
         ASSERT_TRUE(player.WaitForOutput(kWaiting, 20s)) << player.out << player.err;
         ASSERT_TRUE(recorder->WaitForOutput("deactivated\n", 10s)) << "the portal's question never showed";
-        GiveConsent(static_cast<MutterDesktop&>(*desktop));
+        static_cast<MutterDesktop&>(*desktop).GiveConsent();
     }
     ASSERT_EQ(player.Wait(30s), 0) << player.out << player.err;
     ASSERT_TRUE(recorder->Wait(10s).has_value()) << recorder->out;
@@ -205,7 +198,7 @@ TEST(PlayerOnGnome48, TheStopKeyAddedInTheShellsDialogStopsTheRun) {
                         desktop.Environment());
     ASSERT_TRUE(player.WaitForOutput(kWaiting, 20s)) << player.out << player.err;
     ASSERT_TRUE(recorder->WaitForOutput("deactivated\n", 10s)) << "the portal's question never showed";
-    GiveConsent(desktop);
+    desktop.GiveConsent();
     ASSERT_TRUE(recorder->WaitUntil([&] { return testing::RecordedButtons(recorder->out) != ""; }, 20s))
         << player.out << player.err;
     // The shortcuts dialog takes the activation from the recorder again.
