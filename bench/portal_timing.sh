@@ -20,10 +20,11 @@ recorder=$build/tests/portal/xdg_click_recorder
 work=$(mktemp -d)
 mutter_pid=
 answer_pid=
-# Closing their input ends the answering pointer and the mutter desktop.
+# Closing its input ends the mutter desktop; the answering pointer goes
+# first (it may still wait for a question that never came).
 stop_desktop() {
   exec 8>&- 9>&-
-  [ -n "$answer_pid" ] && wait "$answer_pid" 2>/dev/null
+  [ -n "$answer_pid" ] && kill "$answer_pid" 2>/dev/null && wait "$answer_pid" 2>/dev/null
   [ -n "$mutter_pid" ] && wait "$mutter_pid" 2>/dev/null
   answer_pid= mutter_pid=
 }
@@ -61,7 +62,7 @@ measure_on_mutter() {
   stop_desktop
 }
 
-libei=$(realpath /usr/lib/x86_64-linux-gnu/libei.so.1 2>/dev/null || true)
+libei=$(realpath -e /usr/lib/x86_64-linux-gnu/libei.so.1 2>/dev/null || true)
 . /etc/os-release
 version=$(mutter --version | awk 'NR==1{print $2}')
 echo "Same on headless mutter $version ($PRETTY_NAME) 1024x768, portal backend (time to answer included in CPU only), received by a native Wayland window:"

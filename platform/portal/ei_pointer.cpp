@@ -29,7 +29,8 @@ std::unique_ptr<EiPointer> EiPointer::Connect(int stream, std::chrono::milliseco
     const auto until = std::chrono::steady_clock::now() + limit;
     pollfd readable{.fd = lib->getFd(context), .events = POLLIN, .revents = 0};
     while (!pointer->Ready() && !pointer->m_disconnected) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        using std::chrono::milliseconds;
+        const auto left = std::chrono::duration_cast<milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) return nullptr;
         if (poll(&readable, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return nullptr;
         pointer->Dispatch();

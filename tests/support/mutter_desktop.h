@@ -25,7 +25,8 @@ public:
 
 protected:
     // The same desktop through another script (gnome_shell_desktop.sh).
-    MutterDesktop(const std::string& script, const std::string& what) : PrivateDesktop(script, "GNOME", kWidth, kHeight, what) {}
+    MutterDesktop(const std::string& script, const std::string& what)
+        : PrivateDesktop(script, "GNOME", kWidth, kHeight, what) {}
 
 public:
 

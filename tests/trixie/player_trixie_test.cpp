@@ -9,6 +9,7 @@
 #include <string_view>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "tests/support/gnome_shell_desktop.h"
 #include "tests/support/kde_desktop.h"
 #include "tests/support/mutter_desktop.h"
+#include "tests/support/pointer_record.h"
 #include "tests/support/portal_calls.h"
 #include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
@@ -68,7 +70,8 @@ constexpr char kNoRenderNode[] =
 // What the player wrote to its standard error, but for the word that a
 // desktop without gnome-shell (bare mutter) did not bind the stop key.
 std::string ErrorsBeyondTheStopKey(std::string err) {
-    constexpr std::string_view unbound = "Stop key F8 was not bound by the desktop; Klikomat --stop still stops the run\n";
+    constexpr std::string_view unbound =
+        "Stop key F8 was not bound by the desktop; Klikomat --stop still stops the run\n";
     if (const std::size_t at = err.find(unbound); at != std::string::npos) err.erase(at, unbound.size());
     return err;
 }
@@ -149,6 +152,59 @@ INSTANTIATE_TEST_SUITE_P(, PlayerInputOnTrixie,
                                            InputCase{"Plasma6WithoutLibei", Desktop::Kde, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The middle button, the wheel's notches and a drag travel the input stream
+// too: the button and the notches on their pixels, the drag pressed at its
+// start and released at its end, its moves on the way in order.
+TEST(PlayerOnGnome48, PlaysTheMiddleButtonTheWheelAndADragThroughTheInputStream) {
+    const std::vector<Event> events = {
+        {1, 400, 300, 1, 1, MouseAction::MoveOnly},
+        {2, 512, 384, 1, 1, MouseAction::MoveOnly},
+        {3, 900, 51, 1, 1, MouseAction::MoveOnly},
+        {4, 100, 200, 1, 1, MouseAction::MoveOnly},
+    };
+    const std::vector<std::string> settings = {
+        "event.1.action=middle-click", "event.1.wait_ms=200", "event.2.action=scroll-down", "event.2.notches=3",
+        "event.2.wait_ms=200", "event.3.action=scroll-left", "event.3.wait_ms=200", "event.4.action=left-drag",
+        "event.4.to_x=600", "event.4.to_y=450", "event.4.hold_ms=100", "event.4.wait_ms=200",
+    };
+    const std::vector<std::string> path = {"150,225", "200,250", "250,275", "300,300", "350,325",
+                                           "400,350", "450,375", "500,400", "550,425", "600,450"};
+    MutterDesktop desktop;
+    PortalCalls calls(desktop.BusAddress(), kRemoteDesktop);
+    auto recorder = testing::StartXdgClickRecorder(desktop, 4);
+    TempDir dir;
+    const std::string file = dir.File("program.klk");
+    testing::WriteBytes(file, testing::ProgramBytes(events) + testing::ExtensionBlock(settings));
+
+    ChildProcess player(Klikomat({"--play", file, "--rounds", "1"}), desktop.Environment());
+    ASSERT_TRUE(player.WaitForOutput(kWaiting, 20s)) << player.out << player.err;
+    ASSERT_TRUE(recorder->WaitForOutput("deactivated\n", 10s)) << "the portal's question never showed";
+    desktop.GiveConsent();
+    ASSERT_EQ(player.Wait(30s), 0) << player.err;
+    ASSERT_TRUE(recorder->Wait(10s).has_value()) << recorder->out;
+    std::string actions;
+    std::vector<std::string> moves;
+    std::istringstream lines(testing::DescribePointer(testing::ParsePointerLines(recorder->out)));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("move to ", 0) == 0) {
+            moves.push_back(line.substr(8));
+        } else {
+            actions += line + "\n";
+        }
+    }
+    EXPECT_EQ(actions,
+              "press 2 at 400,300\nrelease 2 at 400,300\nscroll down 3 at 512,384\nscroll left 1 at 900,51\n"
+              "press 1 at 100,200\nrelease 1 at 600,450\n");
+    auto onPath = path.begin();
+    for (const std::string& move : moves) {
+        onPath = std::find(onPath, path.end(), move);
+        ASSERT_NE(onPath, path.end()) << move << " is not on the way, or out of order:\n" << recorder->out;
+    }
+    EXPECT_EQ(calls.Count("ConnectToEIS"), 1) << calls.Summary();
+    EXPECT_EQ(calls.Summary("Notify"), "");
+    EXPECT_EQ(ErrorsBeyondTheStopKey(player.err), "");
+}
+
 // Presses the desktop's key until the player ends (a press that comes before
 // the shortcut is watched is pressed again, as a user would); its status.
 template <typename Press>
@@ -170,8 +226,8 @@ TEST(PlayerOnPlasma6, TheStopKeyPressedOnTheDesktopStopsTheRun) {
     PortalCalls calls(desktop.BusAddress(), kGlobalShortcuts);
     auto recorder = testing::StartXdgClickRecorder(desktop);
     TempDir dir;
-    ChildProcess player(Klikomat({"--play", testing::WriteProgramFile(dir, {{1, 600, 500, 1, 1, MouseAction::LeftClick}})}),
-                        desktop.Environment());
+    const std::string file = testing::WriteProgramFile(dir, {{1, 600, 500, 1, 1, MouseAction::LeftClick}});
+    ChildProcess player(Klikomat({"--play", file}), desktop.Environment());
     ASSERT_TRUE(recorder->WaitUntil([&] { return testing::RecordedButtons(recorder->out) != ""; }, 20s))
         << player.out << player.err;
     ASSERT_TRUE(player.WaitUntil([&] { return calls.Count("BindShortcuts") == 1; }, 20s)) << calls.Summary();
@@ -194,8 +250,8 @@ TEST(PlayerOnGnome48, TheStopKeyAddedInTheShellsDialogStopsTheRun) {
     auto recorder = testing::StartXdgClickRecorder(desktop);
     TempDir dir;
     // Clicks away from the dialogs, with time between for the test's own.
-    ChildProcess player(Klikomat({"--play", testing::WriteProgramFile(dir, {{1, 100, 700, 1, 2, MouseAction::LeftClick}})}),
-                        desktop.Environment());
+    const std::string file = testing::WriteProgramFile(dir, {{1, 100, 700, 1, 2, MouseAction::LeftClick}});
+    ChildProcess player(Klikomat({"--play", file}), desktop.Environment());
     ASSERT_TRUE(player.WaitForOutput(kWaiting, 20s)) << player.out << player.err;
     ASSERT_TRUE(recorder->WaitForOutput("deactivated\n", 10s)) << "the portal's question never showed";
     desktop.GiveConsent();
@@ -205,8 +261,8 @@ TEST(PlayerOnGnome48, TheStopKeyAddedInTheShellsDialogStopsTheRun) {
     ASSERT_TRUE(player.WaitUntil([&] { return calls.Count("BindShortcuts") == 1; }, 20s)) << calls.Summary();
     ASSERT_TRUE(recorder->WaitUntil(
         [&] {
-            const std::string& out = recorder->out;
-            return out.rfind("deactivated\n") != std::string::npos && out.rfind("deactivated\n") > out.rfind("\nactivated\n");
+            const std::size_t deactivated = recorder->out.rfind("deactivated\n");
+            return deactivated != std::string::npos && deactivated > recorder->out.rfind("\nactivated\n");
         },
         20s))
         << recorder->out;
