@@ -8,20 +8,14 @@
 # of its own, on which nothing answers (it goes on without). The overview it
 # opens at start is closed before "ready", as a user's first click would.
 #
-# Clients use what mutter_desktop.sh's do. A program's global shortcuts are
-# taken only from a program whose desktop entry the portal finds (by the
-# app id it registers): KLIKOMAT_APP_ENTRY names such a file, put among the
-# session's own entries before the portal starts.
+# Clients use what mutter_desktop.sh's do. Global shortcuts are taken only
+# from a program whose desktop entry the portal finds by the app id it
+# registers: Klikomat's package installs its own.
 set -u
 run=${1:?usage: gnome_shell_desktop.sh RUN_DIR [WIDTHxHEIGHT]}
 size=${2:-1024x768}
 desktop=GNOME
 source "$(dirname "${BASH_SOURCE[0]}")/private_session.sh"
-
-if [ -n "${KLIKOMAT_APP_ENTRY:-}" ]; then
-  mkdir -p "$XDG_DATA_HOME/applications"
-  cp "$KLIKOMAT_APP_ENTRY" "$XDG_DATA_HOME/applications/"
-fi
 
 start_bus org.gnome.Settings.GlobalShortcutsProvider
 sed -e 's|<type>session</type>|<type>system</type>|' -e "s|unix:path=$run/bus<|unix:path=$run/system_bus<|" \

@@ -12,17 +12,17 @@ namespace klikomat::testing {
 
 // Where the portal's consent dialog has its controls on a 1024 x 768 monitor
 // in the DejaVu fonts: GNOME 43's (GTK 3) and GNOME 48's (GTK 4, which
-// remembers the answer unless told not to).
+// remembers the answer unless told not to). GNOME 48's mutter drops the
+// first press of a pointer on the dialog: a click on its text goes first.
 struct ConsentDialogLayout {
     int interactionX, interactionY;  // the "Allow remote interaction" switch, off
     int shareX, shareY;
     int cancelX, cancelY;
-    // A blank spot that gives the dialog the focus, where its first click
-    // does only that (GNOME 48's); 0, 0 where none is needed.
-    int focusX = 0, focusY = 0;
+    bool firstClickOnText;
+    int textX, textY;
 };
-inline constexpr ConsentDialogLayout kGnome43Dialog = {701, 456, 724, 256, 300, 256};
-inline constexpr ConsentDialogLayout kGnome48Dialog = {767, 291, 794, 157, 232, 157, 512, 195};
+inline constexpr ConsentDialogLayout kGnome43Dialog = {701, 456, 724, 256, 300, 256, false, 0, 0};
+inline constexpr ConsentDialogLayout kGnome48Dialog = {767, 291, 794, 157, 232, 157, true, 512, 351};
 
 // The dialog of the installed GNOME, by mutter's version.
 inline ConsentDialogLayout InstalledConsentDialog() {
@@ -95,19 +95,25 @@ public:
     // dialog, which must be showing (a full-screen client loses its activated
     // state when it appears).
     void GiveConsent() {
-        if (m_dialog.focusX != 0) ClickAt(m_dialog.focusX, m_dialog.focusY);
+        ClickTextFirst();
         ClickAt(m_dialog.interactionX, m_dialog.interactionY);
         ClickAt(m_dialog.shareX, m_dialog.shareY);
     }
 
     // Presses Share leaving "Allow remote interaction" off: the screen is
     // shared, the pointer is not.
-    void ShareScreenOnly() { ClickAt(m_dialog.shareX, m_dialog.shareY); }
+    void ShareScreenOnly() {
+        ClickTextFirst();
+        ClickAt(m_dialog.shareX, m_dialog.shareY);
+    }
 
     // Presses Cancel in the portal's dialog. (Esc reaches the dialog only
     // after a click on it, and a click on its title starts a move that Esc
     // then cancels instead.)
-    void RefuseConsent() { ClickAt(m_dialog.cancelX, m_dialog.cancelY); }
+    void RefuseConsent() {
+        ClickTextFirst();
+        ClickAt(m_dialog.cancelX, m_dialog.cancelY);
+    }
 
     // Puts the pointer on a pixel of the monitor.
     void MovePointer(int x, int y) {
@@ -155,6 +161,10 @@ private:
 
     void Move(int x, int y) {
         Session("NotifyPointerMotionAbsolute", g_variant_new("(sdd)", m_stream.c_str(), double(x), double(y)));
+    }
+
+    void ClickTextFirst() {
+        if (m_dialog.firstClickOnText) ClickAt(m_dialog.textX, m_dialog.textY);
     }
 
     void ClickAt(int x, int y) {
