@@ -21,11 +21,23 @@ work=$(mktemp -d)
 mutter_pid=
 answer_pid=
 # Closing its input ends the mutter desktop; the answering pointer goes
-# first (it may still wait for a question that never came).
+# first (it may still wait for a question that never came). mutter 43 was
+# seen to spin on SIGTERM after a run: what still has the desktop's runtime
+# folder after 20 s is killed.
 stop_desktop() {
   exec 8>&- 9>&-
-  [ -n "$answer_pid" ] && kill "$answer_pid" 2>/dev/null && wait "$answer_pid" 2>/dev/null
-  [ -n "$mutter_pid" ] && wait "$mutter_pid" 2>/dev/null
+  if [ -n "$answer_pid" ]; then
+    kill "$answer_pid" 2>/dev/null || true
+    wait "$answer_pid" 2>/dev/null || true
+  fi
+  if [ -n "$mutter_pid" ]; then
+    for _ in $(seq 200); do kill -0 "$mutter_pid" 2>/dev/null || break; sleep 0.1; done
+    local pid
+    for pid in $(grep -lsz "^XDG_RUNTIME_DIR=$work/mutter\$" /proc/[0-9]*/environ | cut -d/ -f3); do
+      [ "$pid" != "$$" ] && kill -KILL "$pid" 2>/dev/null
+    done
+    wait "$mutter_pid" 2>/dev/null || true
+  fi
   answer_pid= mutter_pid=
 }
 trap 'stop_desktop; rm -rf "$work"' EXIT
@@ -50,15 +62,17 @@ measure_on_mutter() {
   mutter_pid=$!
   exec 9>"$work/mutter_in"
   for _ in $(seq 600); do grep -q ready "$work/mutter_out" 2>/dev/null && break; sleep 0.05; done
-  export XDG_RUNTIME_DIR=$work/mutter DBUS_SESSION_BUS_ADDRESS=unix:path=$work/mutter/bus WAYLAND_DISPLAY=klk-wl \
-    XDG_CURRENT_DESKTOP=GNOME XDG_STATE_HOME=$work/state
+  local session=(XDG_RUNTIME_DIR="$work/mutter" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/mutter/bus"
+    WAYLAND_DISPLAY=klk-wl XDG_CURRENT_DESKTOP=GNOME XDG_STATE_HOME="$work/state")
   (
     for _ in $(seq 600); do grep -q deactivated "$work/events" 2>/dev/null && break; sleep 0.05; done
-    exec "$build/tests/portal/mutter_answer" allow <"$work/answer_in" >/dev/null 9>&-
+    exec env "${session[@]}" "$build/tests/portal/mutter_answer" allow <"$work/answer_in" >/dev/null 9>&-
   ) &
   answer_pid=$!
   exec 8<>"$work/answer_in"
-  measure "$@"
+  # The recorder and the player on that desktop, this script's own
+  # environment untouched.
+  (export "${session[@]}" && measure "$@")
   stop_desktop
 }
 

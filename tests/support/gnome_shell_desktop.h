@@ -17,10 +17,23 @@ public:
     static constexpr int kAddShortcutsX = 714;
     static constexpr int kAddShortcutsY = 318;
     static constexpr int kF8 = 66;  // evdev
+    // The consent dialog is centred below the shell's top bar, which the
+    // full-screen recorder hides: 16 pixels lower than on mutter alone.
+    static constexpr ConsentDialogLayout kConsentDialog = {767, 307, 794, 173, 232, 173, true, 512, 367};
 
     GnomeShellDesktop()
         : MutterDesktop(KLIKOMAT_GNOME_SHELL_DESKTOP_SCRIPT,
-                        "gnome-shell, gnome-control-center, pipewire, wireplumber and xdg-desktop-portal-gnome") {}
+                        "gnome-shell, gnome-control-center, pipewire, wireplumber and xdg-desktop-portal-gnome",
+                        kConsentDialog) {}
+
+    // As on mutter alone, after one more click on the dialog's text: the shell
+    // keeps the focus on the window that was active (the window under test),
+    // and the dialog takes its first click after the dropped one only as the
+    // focus.
+    void GiveConsent() {
+        Pointer().Click(kConsentDialog.textX, kConsentDialog.textY);
+        MutterDesktop::GiveConsent();
+    }
 
     // Presses Add in the shortcuts dialog, which must be showing.
     void AddShortcuts() {
