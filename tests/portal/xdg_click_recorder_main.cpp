@@ -6,6 +6,7 @@
 //   scroll STEPS_DOWN STEPS_RIGHT X Y SOURCE VALUE_DOWN VALUE_RIGHT
 //                                                     (a frame's wheel events)
 //   activated | deactivated                           (the compositor's focus)
+//   left                                              (the pointer went off it)
 // X and Y are output pixels (the window covers the output from 0,0).
 // RECEIVED_US is this process's monotonic clock in microseconds. Ends after N
 // press and release lines when given, otherwise when killed.
@@ -86,7 +87,7 @@ void Moved(Recorder& r, wl_fixed_t x, wl_fixed_t y) {
 const wl_pointer_listener kPointerListener = {
     .enter = [](void* data, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t x,
                 wl_fixed_t y) { Moved(*static_cast<Recorder*>(data), x, y); },
-    .leave = [](void*, wl_pointer*, uint32_t, wl_surface*) {},
+    .leave = [](void*, wl_pointer*, uint32_t, wl_surface*) { Line("left\n"); },
     .motion = [](void* data, wl_pointer*, uint32_t, wl_fixed_t x,
                  wl_fixed_t y) { Moved(*static_cast<Recorder*>(data), x, y); },
     .button =

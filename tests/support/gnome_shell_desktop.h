@@ -19,7 +19,7 @@ public:
     static constexpr int kF8 = 66;  // evdev
     // The consent dialog is centred below the shell's top bar, which the
     // full-screen recorder hides: 16 pixels lower than on mutter alone.
-    static constexpr ConsentDialogLayout kConsentDialog = {767, 307, 794, 173, 232, 173, true, 512, 367};
+    static constexpr ConsentDialogLayout kConsentDialog = {767, 307, 794, 173, 232, 173, true, 512, 367, 200, 576};
 
     GnomeShellDesktop()
         : MutterDesktop(KLIKOMAT_GNOME_SHELL_DESKTOP_SCRIPT,

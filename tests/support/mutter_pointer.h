@@ -14,15 +14,19 @@ namespace klikomat::testing {
 // in the DejaVu fonts: GNOME 43's (GTK 3) and GNOME 48's (GTK 4, which
 // remembers the answer unless told not to). GNOME 48's mutter drops the
 // first press of a pointer on the dialog: a click on its text goes first.
+// The margin is a point of the dialog beside any window of Klikomat's (whose
+// main window mutter centres too): the pointer left there tells that the
+// dialog shows.
 struct ConsentDialogLayout {
     int interactionX, interactionY;  // the "Allow remote interaction" switch, off
     int shareX, shareY;
     int cancelX, cancelY;
     bool firstClickOnText;
     int textX, textY;
+    int marginX, marginY;
 };
-inline constexpr ConsentDialogLayout kGnome43Dialog = {701, 456, 724, 256, 300, 256, false, 0, 0};
-inline constexpr ConsentDialogLayout kGnome48Dialog = {767, 291, 794, 157, 232, 157, true, 512, 351};
+inline constexpr ConsentDialogLayout kGnome43Dialog = {701, 456, 724, 256, 300, 256, false, 0, 0, 0, 0};
+inline constexpr ConsentDialogLayout kGnome48Dialog = {767, 291, 794, 157, 232, 157, true, 512, 351, 200, 560};
 
 // The dialog of the installed GNOME, by mutter's version.
 inline ConsentDialogLayout InstalledConsentDialog() {
@@ -114,6 +118,8 @@ public:
         ClickTextFirst();
         ClickAt(m_dialog.cancelX, m_dialog.cancelY);
     }
+
+    const ConsentDialogLayout& Dialog() const { return m_dialog; }
 
     // Puts the pointer on a pixel of the monitor.
     void MovePointer(int x, int y) {

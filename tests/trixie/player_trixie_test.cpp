@@ -19,6 +19,7 @@
 #include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xdg_click_recorder.h"
+#include "tests/trixie/consent_dialog.h"
 
 namespace klikomat {
 namespace {
@@ -81,7 +82,11 @@ constexpr char kScreenOnly[] = "the desktop shared the screen but not the pointe
 PlayResult PlayOnce(MutterDesktop& desktop, ChildProcess& recorder, const std::vector<std::string>& arguments,
                     Answer answer) {
     PlayResult result;
-    const std::size_t before = recorder.out.size();
+    const auto read = [&] {
+        recorder.WaitForOutput("\n\n", 100ms);
+        return recorder.out;
+    };
+    const std::size_t parked = testing::ParkOnTheDialogMargin(desktop, read);
     const std::size_t clicksBefore = testing::RecordedButtons(recorder.out).size();
     ChildProcess player(Klikomat(arguments), desktop.Environment());
     if (!player.WaitForOutput(kWaiting, 20s)) {
@@ -93,18 +98,18 @@ PlayResult PlayOnce(MutterDesktop& desktop, ChildProcess& recorder, const std::v
     // Either the question shows, or the clicks come without it.
     recorder.WaitUntil(
         [&] {
-            return recorder.out.find("deactivated\n", before) != std::string::npos ||
+            return testing::DialogShown(recorder.out, parked) != std::string::npos ||
                    testing::RecordedButtons(recorder.out).size() > clicksBefore;
         },
         20s);
-    result.asked = recorder.out.find("deactivated\n", before) != std::string::npos;
+    const std::size_t asked = testing::DialogShown(recorder.out, parked);
+    result.asked = asked != std::string::npos;
     if (result.asked) {
         if (answer == Answer::Allow) {
             desktop.GiveConsent();
         } else {
             // Cancel again while the question stays: on a busy machine the
             // first click can come before the dialog takes clicks.
-            const std::size_t asked = recorder.out.rfind("deactivated\n");
             for (int attempt = 0; attempt < 5; ++attempt) {
                 desktop.RefuseConsent();
                 if (recorder.WaitUntil(

@@ -25,6 +25,7 @@
 #include "tests/support/mutter_desktop.h"
 #include "tests/support/portal_window_harness.h"
 #include "tests/support/test_toolkit.h"
+#include "tests/trixie/consent_dialog.h"
 #include "ui/automation_dlg.h"
 
 namespace klikomat {
@@ -107,6 +108,16 @@ protected:
         m_program.eventAction[1] = 0;
     }
 
+    // The recorder's output so far.
+    std::string Recorded() {
+        m_recorder->Buttons();
+        return m_recorder->All();
+    }
+    std::size_t Park() {
+        return testing::ParkOnTheDialogMargin(MutterEnvironment::Get(), [&] { return Recorded(); });
+    }
+    bool QuestionShown(std::size_t parked) { return testing::DialogShown(Recorded(), parked) != std::string::npos; }
+
     EventProgram m_program;
     std::unique_ptr<testing::ClickRecorder> m_recorder;
 };
@@ -130,11 +141,10 @@ TEST_F(WindowOnGnome48, AsksOnceFollowsThePointerAndASecondWindowRunsWithoutAski
         // the message, and a user would start again.
         for (int ask = 0; ask < 3; ++ask) {
             messages.texts.clear();
+            const std::size_t parked = Park();
             first.Press(IDC_START);
             EXPECT_EQ(first.Text(IDC_STATUS), kWaitingForPermissionBriefly);
-            ASSERT_TRUE(PumpUntil([&] { return !first.Window().IsActive(); }))
-                << "the desktop's question did not show";
-            Pump(500);  // the question lays itself out before the pointer answers it
+            ASSERT_TRUE(PumpUntil([&] { return QuestionShown(parked); })) << "the desktop's question did not show";
             desktop.GiveConsent();
             PumpUntil([&] { return m_recorder->Buttons() == kClick || !messages.texts.empty(); });
             if (messages.texts.empty() || messages.texts[0].find(kScreenOnly) == std::string::npos) break;
@@ -157,15 +167,15 @@ TEST_F(WindowOnGnome48, AsksOnceFollowsThePointerAndASecondWindowRunsWithoutAski
 
     PortalWindow second(m_program);
     TeachTheCorner();
+    const std::size_t parked = Park();
     second.Press(IDC_START);
     bool asked = false;
     const std::string twoClicks = std::string(kClick) + kClick;
     ASSERT_TRUE(PumpUntil([&] {
-        if (!second.Window().IsActive() && second.Text(IDC_STATUS) == kWaitingForPermissionBriefly && !asked) {
+        if (!asked && QuestionShown(parked)) {
             // The question showed: refused, as a user who said yes before.
-            Pump(500);
-            asked = !second.Window().IsActive() && second.Text(IDC_STATUS) == kWaitingForPermissionBriefly;
-            if (asked) desktop.RefuseConsent();
+            asked = true;
+            desktop.RefuseConsent();
         }
         return m_recorder->Buttons() == twoClicks || second.Text(IDC_STATUS) == "Event Execution Stopped";
     })) << second.Text(IDC_STATUS) << "\n" << m_recorder->All();
