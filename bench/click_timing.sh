@@ -8,9 +8,10 @@
 # waits give) and the CPU time each tool used per click. The window plays the
 # same program next (Start pressed with the keyboard). Then the player again on
 # a private headless sway through the wlroots backend, received by a native
-# Wayland surface; last, on a private headless mutter through the
-# remote-desktop portal (the test desktop of tests/support/mutter_desktop.sh,
-# its question answered by mutter_answer). Measures only; it never passes or
+# Wayland surface; last, through the remote-desktop portal on a private
+# headless mutter (bench/portal_timing.sh), this system's and GNOME 48's of
+# Debian 13 (scripts/trixie_root.sh, as root), whose portal offers the input
+# stream (libei): there with it and without. Measures only; it never passes or
 # fails on the figures.
 #
 # Usage: bench/click_timing.sh [BUILD_DIR] [CLICKS]   (default: build, 61)
@@ -36,15 +37,9 @@ command -v sway >/dev/null || { echo "sway is missing (Debian package sway)" >&2
 work=$(mktemp -d)
 xvfb_pid=
 sway_pid=
-mutter_pid=
-answer_pid=
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null && wait "$sway_pid" 2>/dev/null
-  # Closing their input ends the answering pointer and the mutter desktop.
-  exec 8>&- 9>&-
-  [ -n "$answer_pid" ] && wait "$answer_pid" 2>/dev/null
-  [ -n "$mutter_pid" ] && wait "$mutter_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -62,56 +57,9 @@ export DISPLAY=:$(head -n 1 "$work/display")
   printf '0\r\r\n'
 } >"$work/one_click.klk"
 
-# report NAME CPU_SECONDS: prints a row from the presses in $work/events; CPU
-# is "USER SYSTEM" in seconds, or "-" when not measured.
-report() {
-  awk -v name="$1" -v clicks="$clicks" -v cpu="$2" '
-    $1 == "press" { t[n++] = $6 / 1000.0; pressedAt = $5; pressed = 1 }
-    # The hold as the target sees it: its release less its press, in the
-    # server'"'"'s (compositor'"'"'s) milliseconds.
-    $1 == "release" && pressed {
-      h = $5 - pressedAt; pressed = 0; hsum += h; hn++
-      if (hn == 1 || h < hmin) hmin = h
-      if (hn == 1 || h > hmax) hmax = h
-    }
-    END {
-      if (n < 2) { printf "%-10s only %d presses recorded\n", name, n; exit }
-      for (i = 1; i < n; i++) { p = t[i] - t[i-1]; sum += p; period[i] = p }
-      mean = sum / (n - 1)
-      for (i = 1; i < n; i++) {
-        d = period[i] - mean; var += d * d
-        w = period[i] - 1000; if (w < 0) w = -w; if (w > worst) worst = w
-      }
-      split(cpu, c, " ")
-      printf "%-10s %7d %10.3f %+10.3f %8.3f %14.3f %+10.2f %13s %16s\n", name, n, mean, mean - 1000,
-             sqrt(var / (n - 1)), worst, t[n-1] - t[0] - 1000 * (n - 1),
-             cpu == "-" ? "-" : sprintf("%.3f", (c[1] + c[2]) * 1000 / clicks),
-             hn == 0 ? "-" : sprintf("%.1f (%d-%d)", hsum / hn, hmin, hmax)
-    }' "$work/events"
-}
-
-# start_recorder: a full-screen window on top that records the presses.
-start_recorder() {
-  "$recorder" --events $((clicks * 2)) >"$work/events" &
-  recorder_pid=$!
-  for _ in $(seq 100); do grep -q ready "$work/events" 2>/dev/null && break; sleep 0.05; done
-}
-stop_recorder() {
-  for _ in $(seq 100); do kill -0 "$recorder_pid" 2>/dev/null || break; sleep 0.05; done
-  kill "$recorder_pid" 2>/dev/null || true
-  wait "$recorder_pid" 2>/dev/null || true
-}
-
-# measure NAME COMMAND...: records the clicks COMMAND makes and prints a row.
-measure() {
-  local name=$1
-  shift
-  start_recorder
-  local TIMEFORMAT='%3U %3S'
-  { time "$@" >/dev/null 2>&1; } 2>"$work/cpu"
-  stop_recorder
-  report "$name" "$(cat "$work/cpu")"
-}
+# report, start_recorder, stop_recorder and measure (they use $work,
+# $clicks and $recorder).
+. bench/timing_rows.sh
 
 # measure_window: the same program played by the window, Start pressed with
 # the keyboard (openbox gives the window the focus; the recorder covers it).
@@ -164,24 +112,11 @@ echo "Same on headless sway $(sway --version | awk '{print $3}') 1024x768 (pixma
 recorder=$build/tests/wayland/wayland_click_recorder
 measure wlroots "$klikomat" --play "$work/one_click.klk" --ticks "$clicks"
 
-# A private headless mutter with PipeWire and the portals, stopped when its
-# input (fd 9) closes. The portal asks before the first click: the answering
-# pointer waits for the question (the recorder loses the focus to it), says
-# yes, and stays until fd 8 closes, since mutter drops the next press of the
-# other pointers when one goes.
-mkfifo "$work/mutter_in" "$work/answer_in"
-tests/support/mutter_desktop.sh "$work/mutter" <"$work/mutter_in" >"$work/mutter_out" &
-mutter_pid=$!
-exec 9>"$work/mutter_in"
-for _ in $(seq 600); do grep -q ready "$work/mutter_out" 2>/dev/null && break; sleep 0.05; done
-export XDG_RUNTIME_DIR=$work/mutter DBUS_SESSION_BUS_ADDRESS=unix:path=$work/mutter/bus WAYLAND_DISPLAY=klk-wl \
-  XDG_CURRENT_DESKTOP=GNOME XDG_STATE_HOME=$work/state
-(
-  for _ in $(seq 600); do grep -q deactivated "$work/events" 2>/dev/null && break; sleep 0.05; done
-  exec "$build/tests/portal/mutter_answer" allow <"$work/answer_in" >/dev/null 9>&-
-) &
-answer_pid=$!
-exec 8<>"$work/answer_in"
-echo "Same on headless mutter $(mutter --version | awk 'NR==1{print $2}') 1024x768, portal backend (time to answer included in CPU only), received by a native Wayland window:"
-recorder=$build/tests/portal/xdg_click_recorder
-measure portal "$klikomat" --play "$work/one_click.klk" --ticks "$clicks"
+# Last, the portal on a private headless mutter of this system and, where
+# the Debian 13 system of scripts/trixie_root.sh can be made, on GNOME 48,
+# whose portal offers the input stream: there both ways the events travel.
+unset XDG_RUNTIME_DIR WAYLAND_DISPLAY
+bench/portal_timing.sh "$build" "$clicks"
+status=0
+scripts/trixie_root.sh run --bind "$PWD" -- bench/portal_timing.sh "$build" "$clicks" 2>/dev/null || status=$?
+[ "$status" -eq 0 ] || [ "$status" -eq 77 ] || echo "The Debian 13 run failed (status $status)."

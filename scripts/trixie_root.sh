@@ -77,13 +77,14 @@ mkdir -p "$cache/archives/partial" "$cache/debootstrap"
 # The desktops, what their test scripts call (gdbus, pw-cli, setpriv), the
 # fonts their dialogs are laid out in, the libraries the test programs built
 # here load, and a way to take a picture of a screen cast (gst-launch-1.0).
+# gnome-control-center holds GNOME's global shortcuts provider.
 # xdg-desktop-portal brings the permission store.
 desktops=(
   dbus-daemon libglib2.0-bin util-linux procps fonts-dejavu-core
   pipewire pipewire-bin wireplumber libpipewire-0.3-0t64 libei1 libeis1
   gstreamer1.0-pipewire gstreamer1.0-tools
   xdg-desktop-portal
-  mutter gnome-shell xdg-desktop-portal-gnome xwayland
+  mutter gnome-shell xdg-desktop-portal-gnome gnome-control-center xwayland
   kwin-wayland qt6-wayland xdg-desktop-portal-kde
   libwayland-client0 libwayland-cursor0 libgtk-3-0t64 libwxgtk3.2-1t64 libx11-6 libxi6 libxtst6 xdg-utils
 )

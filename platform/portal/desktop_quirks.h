@@ -9,9 +9,9 @@ namespace klikomat {
 class PortalConnection;
 
 struct PortalQuirks {
-    // KDE's backend (Plasma 5.27 and 6): BindShortcuts opens System
-    // Settings' shortcuts page as a window; 5.27 binds only the shortcuts
-    // that CreateSession's options offer.
+    // KDE's backend of Plasma 5: BindShortcuts opens System Settings'
+    // shortcuts page as a window, and only the shortcuts that
+    // CreateSession's options offer are bound. Plasma 6 binds as documented.
     bool bindingOpensSettings = false;
     // KDE's backend passes NotifyPointerAxisDiscrete's steps on as a plain
     // axis value (a notch moves 1, where a wheel's notch moves 15), and
@@ -20,7 +20,7 @@ struct PortalQuirks {
 };
 
 // The quirks of the backend that serves this session: KDE's when its
-// backend is on the bus.
+// backend is on the bus, by its Plasma version.
 PortalQuirks QuirksOfDesktop(PortalConnection& portal);
 
 }  // namespace klikomat

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -28,6 +29,9 @@ constexpr std::uint32_t kCursorMetadata = 4;
 // Restored until the user revokes it in the desktop's settings.
 constexpr std::uint32_t kPersistUntilRevoked = 2;
 constexpr std::uint32_t kFirstVersionWithRestore = 2;
+constexpr std::uint32_t kFirstVersionWithInputStream = 2;
+// How long the compositor may take to hand the stream's pointer over.
+constexpr std::chrono::seconds kInputStreamLimit{5};
 // How far a wheel moves for a notch in Wayland's axis units.
 constexpr double kWheelNotchDistance = 15.0;
 
@@ -191,6 +195,7 @@ PortalSession::PortalSession(const std::function<void(const std::string&)>& show
         SaveRestoreToken(*token);
     }
     m_quirks = QuirksOfDesktop(m_portal);
+    if (*version >= kFirstVersionWithInputStream) ConnectInputStream();
 } catch (const PortalError& error) {
     // A session half made goes with the connection.
     throw DesktopUnavailable(std::string("Klikomat: the desktop portal failed: ") + error.what() + ".");
@@ -208,6 +213,8 @@ void ClosedSignal::Raise() const {
 }
 
 PortalSession::~PortalSession() {
+    // The stream goes first, while the session it belongs to is still open.
+    m_ei.reset();
     if (m_closedSubscription != 0) m_portal.Unsubscribe(m_closedSubscription);
     if (m_handle.empty() || m_closed) return;
     GError* error = nullptr;
@@ -233,7 +240,36 @@ void PortalSession::Notify(const char* method, GVariant* parameters) {
     }
 }
 
+void PortalSession::ConnectInputStream() {
+    // Asked for only where it can be spoken: the portal may refuse the
+    // Notify* calls of a session that has a stream.
+    if (LoadEi() == nullptr) return;
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    GUnixFDList* fds = nullptr;
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_with_unix_fd_list_sync(
+        m_portal.Bus(), kPortalBusName, kPortalObjectPath, kRemoteDesktop, "ConnectToEIS",
+        g_variant_new("(oa{sv})", m_handle.c_str(), &options), G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, 5000,
+        nullptr, &fds, nullptr, &error);
+    if (reply == nullptr) {
+        // A desktop whose portal has the call but no stream behind it.
+        g_clear_error(&error);
+        return;
+    }
+    gint32 index = -1;
+    g_variant_get(reply, "(h)", &index);
+    g_variant_unref(reply);
+    const int fd = fds != nullptr ? g_unix_fd_list_get(fds, index, nullptr) : -1;
+    if (fds != nullptr) g_object_unref(fds);
+    if (fd >= 0) m_ei = EiPointer::Connect(fd, kInputStreamLimit);
+}
+
 void PortalSession::MovePointer(const PortalStream& stream, double x, double y) {
+    if (m_ei) {
+        if (!m_closed) m_ei->MoveTo(stream.position.x + x, stream.position.y + y);
+        return;
+    }
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
     Notify("NotifyPointerMotionAbsolute",
@@ -241,6 +277,10 @@ void PortalSession::MovePointer(const PortalStream& stream, double x, double y) 
 }
 
 void PortalSession::Button(std::int32_t linuxCode, bool pressed) {
+    if (m_ei) {
+        if (!m_closed) m_ei->Button(static_cast<std::uint32_t>(linuxCode), pressed);
+        return;
+    }
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
     Notify("NotifyPointerButton",
@@ -248,6 +288,10 @@ void PortalSession::Button(std::int32_t linuxCode, bool pressed) {
 }
 
 void PortalSession::ScrollSteps(Axis axis, std::int32_t steps) {
+    if (m_ei) {
+        if (!m_closed) m_ei->Scroll(axis == Axis::Horizontal ? steps : 0, axis == Axis::Vertical ? steps : 0);
+        return;
+    }
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
     if (!m_quirks.wheelAsPlainAxis) {

@@ -16,6 +16,7 @@
 
 #include "platform/pointer_tracker.h"
 #include "platform/portal/desktop_quirks.h"
+#include "platform/portal/ei_pointer.h"
 #include "platform/portal/portal_connection.h"
 #include "playback/mouse_input.h"
 
@@ -61,8 +62,9 @@ public:
     // Turns readable when the desktop ends the session, for a wait to watch.
     int ClosedDescriptor() const { return m_closedSignal.get(); }
 
-    // Pointer motion to a pixel of one stream, and buttons by Linux code.
-    // Ignored once the session is closed.
+    // Pointer motion to a pixel of one stream, and buttons by Linux code:
+    // through the session's input stream where the desktop gave one, else
+    // through the portal's Notify* calls. Ignored once the session is closed.
     void MovePointer(const PortalStream& stream, double x, double y);
     void Button(std::int32_t linuxCode, bool pressed);
     // Wheel notches on one axis: down and right are positive.
@@ -83,8 +85,14 @@ public:
     // caller owns the descriptor. -1 when the portal does not give one.
     int OpenPipeWireRemote();
 
+    // Whether the events go through the input stream (libei) rather than
+    // one D-Bus call each.
+    bool InputStream() const { return m_ei != nullptr; }
+
 private:
     void Notify(const char* method, GVariant* parameters);
+    // The desktop's input stream, where it offers one and libei is there.
+    void ConnectInputStream();
 
     // Made before the connection whose thread raises it, gone after it.
     ClosedSignal m_closedSignal;
@@ -98,6 +106,7 @@ private:
     mutable std::mutex m_seenMutex;
     std::optional<ScreenPoint> m_seen;
     std::function<void()> m_onPlaced;
+    std::unique_ptr<EiPointer> m_ei;
 };
 
 // Where a pixel of the layout goes: the stream of the monitor that holds it

@@ -17,6 +17,7 @@ namespace {
 
 constexpr char kGlobalShortcuts[] = "org.freedesktop.portal.GlobalShortcuts";
 constexpr char kStopShortcutId[] = "stop";
+constexpr char kHostRegistry[] = "org.freedesktop.host.portal.Registry";
 
 // What arrives through the key's pipe.
 constexpr char kPressed = 'p';
@@ -80,6 +81,7 @@ private:
         std::optional<std::string> session;
         try {
             portal = std::make_unique<PortalConnection>();
+            RegisterApp(*portal);
             session = OpenSession(*portal);
         } catch (const PortalError&) {
         }
@@ -107,13 +109,26 @@ private:
         });
     }
 
+    // GNOME binds shortcuts only for a program it knows by its desktop entry;
+    // a program outside a sandbox says which it is (xdg-desktop-portal 1.20),
+    // first thing on the connection. Older portals have no registry, and a
+    // program run from its build folder has no entry: it goes on unnamed.
+    static void RegisterApp(PortalConnection& portal) {
+        GVariantBuilder options;
+        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+        try {
+            portal.Call(kHostRegistry, "Register", g_variant_new("(sa{sv})", KLIKOMAT_APP_ID, &options), nullptr);
+        } catch (const PortalError&) {
+        }
+    }
+
     // Creates the session with the shortcut and makes sure it is bound; the
     // session's handle, or nothing where the desktop refused.
     std::optional<std::string> OpenSession(PortalConnection& portal) const {
         const PortalQuirks quirks = QuirksOfDesktop(portal);
         const std::string sessionToken = portal.NewToken();
         // Plasma 5.27 binds the shortcuts offered here, and only those; the
-        // standard ignores the option.
+        // standard (Plasma 6, GNOME) ignores the option and binds them below.
         PortalResponse created = portal.Request(kGlobalShortcuts, "CreateSession", [&](const char* token) {
             GVariantBuilder options;
             g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
@@ -131,7 +146,7 @@ private:
         const std::string session = handle;
         if (Lists(portal, session, kStopShortcutId)) return session;
         // Binding would open a settings window over the program being
-        // clicked on this desktop.
+        // clicked on this desktop (Plasma 5).
         if (quirks.bindingOpensSettings) return CloseAndRefuse(portal, session);
 
         PortalResponse bound = portal.Request(kGlobalShortcuts, "BindShortcuts", [&](const char* token) {
@@ -140,7 +155,9 @@ private:
             g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token));
             return g_variant_new("(o@a(sa{sv})sa{sv})", session.c_str(), StopShortcuts(), "", &options);
         });
-        if (bound.code != 0) return CloseAndRefuse(portal, session);
+        // GNOME 48 answers 2 (failed) even when the user added the shortcut:
+        // what the session lists decides.
+        if (bound.code != 0 && !Lists(portal, session, kStopShortcutId)) return CloseAndRefuse(portal, session);
         return session;
     }
 

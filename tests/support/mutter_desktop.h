@@ -24,11 +24,19 @@ public:
                          "mutter, pipewire, wireplumber and xdg-desktop-portal-gnome", otherPortals) {}
     ~MutterDesktop() override { MutterDesktop::Stop(); }
 
+protected:
+    // The same desktop through another script (gnome_shell_desktop.sh),
+    // whose consent dialog sits where dialog says.
+    MutterDesktop(const std::string& script, const std::string& what, ConsentDialogLayout dialog)
+        : PrivateDesktop(script, "GNOME", kWidth, kHeight, what), m_dialog(dialog) {}
+
+public:
+
     // The test's own pointer (see MutterPointer), made on first use and kept
     // until the desktop stops: mutter drops the next press of every other
     // pointer when a virtual one goes away.
     MutterPointer& Pointer() {
-        if (!m_pointer) m_pointer = std::make_unique<MutterPointer>(BusAddress());
+        if (!m_pointer) m_pointer = std::make_unique<MutterPointer>(BusAddress(), m_dialog);
         return *m_pointer;
     }
     void GiveConsent() { Pointer().GiveConsent(); }
@@ -49,6 +57,7 @@ public:
     }
 
 private:
+    ConsentDialogLayout m_dialog = InstalledConsentDialog();
     std::unique_ptr<MutterPointer> m_pointer;
     std::unique_ptr<MutterScreen> m_screen;
 };
