@@ -69,6 +69,20 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return !m_window->IsActive(); })) << "the desktop's question did not show";
         Pump(500);  // the question lays itself out before the pointer answers it
     }
+
+    // The red of a pixel as mutter shows the screen; -1 while no frame comes.
+    static int RedAt(int x, int y) {
+        const auto shot = MutterEnvironment::Get().Screen().Shot();
+        return shot ? shot->At(x, y)[0] : -1;
+    }
+    static constexpr int kRecorderGrey = 0xc0;
+    // Whether the covers are up: the recorder's grey a little darker.
+    static bool Covered(int red) { return red >= kRecorderGrey * 85 / 100 && red < kRecorderGrey; }
+    // Until Set's covers show on the screen (Klikomat's window keeps the
+    // focus under them).
+    bool AwaitTheCovers() {
+        return PumpUntil([&] { return Covered(RedAt(1000, 740)); });
+    }
 };
 
 // Start asks the desktop first and says so; once the user allows it, the
@@ -108,7 +122,7 @@ TEST_F(WindowOnPortal, SetBeforeTheFirstStartTeachesWithAClickOrGivesUpWithEsc) 
 
     Press(IDC_SET_POSITION);
     ASSERT_EQ(m_program.capturing, 1);
-    ASSERT_TRUE(PumpUntil([&] { return !m_window->IsActive(); })) << "no cover showed";
+    ASSERT_TRUE(AwaitTheCovers()) << "no cover showed";
     again([&] { desktop.Pointer().Click(300, 200); });
     ASSERT_EQ(m_program.capturing, 0) << "the click was not taken";
     EXPECT_EQ(m_program.eventX[1], 300);
@@ -119,7 +133,7 @@ TEST_F(WindowOnPortal, SetBeforeTheFirstStartTeachesWithAClickOrGivesUpWithEsc) 
     m_program.eventY[1] = 740;
     Press(IDC_SET_POSITION);
     ASSERT_EQ(m_program.capturing, 1);
-    ASSERT_TRUE(PumpUntil([&] { return !m_window->IsActive(); })) << "no cover showed";
+    ASSERT_TRUE(AwaitTheCovers()) << "no cover showed";
     again([&] { desktop.Pointer().TapKey(1); });
     EXPECT_EQ(m_program.capturing, 0) << "Esc did not give up";
     EXPECT_EQ(m_program.eventX[1], 1000);
@@ -130,28 +144,18 @@ TEST_F(WindowOnPortal, SetBeforeTheFirstStartTeachesWithAClickOrGivesUpWithEsc) 
 // it: the grey window under them shows through, as mutter draws the screen.
 TEST_F(WindowOnPortal, TheDesktopShowsThroughTheCoversWhileSetWaits) {
     auto& desktop = MutterEnvironment::Get();
-    const auto redAt = [&](int x, int y) -> int {
-        const auto shot = desktop.Screen().Shot();
-        return shot ? shot->At(x, y)[0] : -1;
-    };
-    constexpr int kGrey = 0xc0;  // the recorder's
-    ASSERT_TRUE(PumpUntil([&] { return redAt(1000, 740) == kGrey; })) << redAt(1000, 740);
+    ASSERT_TRUE(PumpUntil([&] { return RedAt(1000, 740) == kRecorderGrey; })) << RedAt(1000, 740);
 
     Press(IDC_SET_POSITION);
     ASSERT_EQ(m_program.capturing, 1);
-    ASSERT_TRUE(PumpUntil([&] { return !m_window->IsActive(); })) << "no cover showed";
-    int seen = -1;
-    EXPECT_TRUE(PumpUntil([&] {
-        seen = redAt(1000, 740);
-        return seen >= kGrey * 85 / 100 && seen < kGrey;
-    })) << "under the covers: " << seen;
+    EXPECT_TRUE(AwaitTheCovers()) << "under the covers: " << RedAt(1000, 740);
 
     for (int attempt = 0; attempt < 3 && m_program.capturing != 0; ++attempt) {
         desktop.Pointer().TapKey(1);  // Esc
         PumpUntil([&] { return m_program.capturing == 0; }, 5000);
     }
     ASSERT_EQ(m_program.capturing, 0);
-    EXPECT_TRUE(PumpUntil([&] { return redAt(1000, 740) == kGrey; })) << redAt(1000, 740);
+    EXPECT_TRUE(PumpUntil([&] { return RedAt(1000, 740) == kRecorderGrey; })) << RedAt(1000, 740);
 }
 
 // A refusal says so in a message box and leaves the window as before Start:
