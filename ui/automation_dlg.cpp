@@ -498,13 +498,13 @@ bool CAutomationDlg::LoadProgram(const std::string& path) {
 void CAutomationDlg::OpenProgramFile(const std::string& path) {
     wxFileName absolute(wxString::FromUTF8(path));
     absolute.MakeAbsolute();
-    if (LoadProgram(absolute.GetFullPath().ToStdString())) OnEventNumberChange();
+    if (LoadProgram(absolute.GetFullPath().utf8_string())) OnEventNumberChange();
 }
 
 void CAutomationDlg::OnLoadConfig() {
     wxFileDialog dialog(this, "Open", wxString(), wxString(), kFileFilter, wxFD_OPEN);
     FitOnParentsMonitor(dialog);
-    if (dialog.ShowModal() == wxID_OK && !LoadProgram(dialog.GetPath().ToStdString())) return;
+    if (dialog.ShowModal() == wxID_OK && !LoadProgram(dialog.GetPath().utf8_string())) return;
     // Shown again even when cancelled; a run goes on with the loaded table.
     OnEventNumberChange();
 }
@@ -516,7 +516,7 @@ void CAutomationDlg::OnSaveConfig() {
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     FitOnParentsMonitor(dialog);
     if (dialog.ShowModal() != wxID_OK) return;
-    const std::string path = dialog.GetPath().ToStdString();
+    const std::string path = dialog.GetPath().utf8_string();
     if (dialog.GetFilename().find_first_of("*?") != wxString::npos) {
         ShowMessageBox(this, "Cannot save to " + path + ": a file name cannot contain * or ?.", MessageIcon::Stop);
         return;

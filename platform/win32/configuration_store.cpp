@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "model/configuration_file.h"
+#include "platform/win32/wide_text.h"
 
 namespace klikomat {
 
@@ -66,14 +67,10 @@ int ErrorNumberOf(DWORD error) {
     throw ConfigurationFileError(Kind::CannotOpen, path, EISDIR);
 }
 
-// Names reach Klikomat in the ANSI code page, as the command line and the
-// toolkit's narrow strings give them; the file API is called with wide names.
+// Names reach Klikomat in UTF-8, from the wide command line and the
+// toolkit's dialogs; the file API is called with wide names.
 std::wstring WideName(const std::string& path) {
-    if (path.empty()) return {};
-    const int length = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
-    return wide;
+    return WideText(path);
 }
 
 // Whether a name is one of the devices every folder has (CON, NUL, COM1 and

@@ -128,6 +128,47 @@ TEST(WindowsConfigurationStore, SavingAFileWithTwoNamesChangesBoth) {
     EXPECT_EQ(ReadBytes(second), kTaughtBytes);
 }
 
+// Names in any language, as user folders have them: a program is saved (new,
+// replacing the file beside it, in place for a file with two names) and
+// loaded under its own name, and a message names the file whole.
+TEST(WindowsConfigurationStore, NamesInAnyLanguageAreSavedAndLoaded) {
+    const std::string names[] = {"José Müller", "Дмитрий", "Ελένη", "程序 プログラム", "🖱 clicks"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string folder = dir.File(name);
+        ASSERT_TRUE(std::filesystem::create_directory(testing::PathOf(folder)));
+        const std::string path = folder + "\\" + name + ".klk";
+
+        SaveConfigurationFile(TaughtProgram(), path);
+        EXPECT_EQ(ReadBytes(path), kTaughtBytes);
+        WriteBytes(path, std::string(5000, 'x'));
+        SaveConfigurationFile(TaughtProgram(), path);
+        EXPECT_EQ(ReadBytes(path), kTaughtBytes);
+        EXPECT_EQ(FilesIn(testing::PathOf(folder)), 1u);
+
+        const std::string second = folder + "\\" + name + " 2.klk";
+        WriteBytes(path, std::string(5000, 'x'));
+        ASSERT_TRUE(CreateHardLinkW(testing::PathOf(second).c_str(), testing::PathOf(path).c_str(), nullptr));
+        SaveConfigurationFile(TaughtProgram(), path);
+        EXPECT_EQ(ReadBytes(second), kTaughtBytes);
+
+        EventProgram loaded;
+        loaded.ResetProgram();
+        LoadConfigurationFile(second, loaded);
+        EXPECT_EQ(loaded.eventX[1], 150);
+        EXPECT_EQ(loaded.eventY[1], 162);
+
+        const std::string missing = folder + "\\" + name + " missing.klk";
+        try {
+            LoadConfigurationFile(missing, loaded);
+            ADD_FAILURE() << "loaded";
+        } catch (const ConfigurationFileError& error) {
+            EXPECT_EQ(error.message().rfind("Cannot open " + missing + ": ", 0), 0u) << error.message();
+        }
+    }
+}
+
 // A device such as NUL takes the program as it is, as /dev/null would.
 TEST(WindowsConfigurationStore, SavingToNulWritesToTheDevice) {
     EXPECT_NO_THROW(SaveConfigurationFile(TaughtProgram(), "NUL"));

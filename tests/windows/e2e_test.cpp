@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -134,12 +135,13 @@ void PressKey(WORD key) {
     SendKey(key, false);
 }
 
+// Types UTF-8 text, a UTF-16 unit at a time, as an input method does.
 void TypeText(const std::string& text) {
-    for (char c : text) {
+    for (wchar_t c : testing::Wide(text)) {
         INPUT press[2]{};
         for (INPUT& input : press) {
             input.type = INPUT_KEYBOARD;
-            input.ki.wScan = static_cast<unsigned char>(c);
+            input.ki.wScan = static_cast<WORD>(c);
             input.ki.dwFlags = KEYEVENTF_UNICODE;
         }
         press[1].ki.dwFlags |= KEYEVENTF_KEYUP;
@@ -211,12 +213,12 @@ HWND Control(HWND window, int id) {
     return search.found;
 }
 
+// The control's text in UTF-8.
 std::string TextOf(HWND control) {
-    char text[256] = {};
+    wchar_t text[512] = {};
     DWORD_PTR length = 0;
-    SendMessageTimeoutA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
-                        &length);
-    return text;
+    SendMessageTimeoutW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &length);
+    return testing::Utf8(text);
 }
 
 // Whether a window of the thread that owns window has taken the pointer.
@@ -460,6 +462,39 @@ TEST(WindowsEndToEnd, WindowTeachesAPositionSavesTheProgramAndRunsIt) {
     // F8 stops the run from wherever the keyboard is.
     PressKey(VK_F8);
     EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_STATUS)) == "Event Execution Stopped"; }));
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(klikomat.Wait(20s), 0);
+}
+
+// A program in a folder whose name holds letters of no single code page: the
+// player plays it, the window opens it from the command line (its boxes show
+// the first event) and saves it under such a name through the Save As dialog.
+TEST(WindowsEndToEnd, FilesNamedInAnyLanguagePlayOpenAndSave) {
+    TempDir dir;
+    ClickTarget target(dir);
+    const std::string folder = dir.File("José Дмитрий Ελένη 程序 🖱");
+    ASSERT_TRUE(std::filesystem::create_directory(testing::PathOf(folder)));
+    const std::string program = folder + "\\Программа 程序.klk";
+    const std::string bytes = ProgramBytes({{1, 140, 150, 1, 1, 3}});
+    testing::WriteBytes(program, bytes);
+
+    Win32Process player({BesideThisExecutable("Klikomat.exe"), "--play", program, "--rounds", "1"});
+    EXPECT_EQ(player.Wait(60s), 0) << player.Err();
+    EXPECT_EQ(player.Out(), "Executing event: 1\r\nEvent Execution Stopped\r\n");
+    EXPECT_EQ(target.WaitForPresses(4),
+              (std::vector<std::string>{"down right 140 150", "up right", "down right 140 150", "up right"}));
+
+    Win32Process klikomat({BesideThisExecutable("Klikomat.exe"), program});
+    HWND window = WaitForWindow(klikomat.Id(), L"Klikomat 1.0");
+    ASSERT_NE(window, nullptr) << "the main window did not open";
+    EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_EVENT_X)) == "140"; }));
+    EXPECT_EQ(TextOf(Control(window, IDC_EVENT_Y)), "150");
+
+    const std::string saved = folder + "\\Ελένη 程序 🖱.klk";
+    SaveThroughTheMenu(window, klikomat.Id(), saved);
+    ASSERT_TRUE(WaitFor([&] { return !ReadBytes(saved).empty(); }));
+    EXPECT_EQ(ReadBytes(saved), bytes);
 
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(klikomat.Wait(20s), 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,33 @@ TEST(Executable, DumpsAndDryRunsAProgramFile) {
     EXPECT_EQ(dryRun.status, 0);
     EXPECT_NE(dryRun.out.find("mouse_event 0x8001"), std::string::npos);
     EXPECT_NE(dryRun.out.find("mouse_event 0x8001 32768 32768"), std::string::npos);
+}
+
+// A file whose name holds letters of no single code page is read by the
+// modes that load, and a message names it whole (in UTF-8, as it prints).
+TEST(Executable, DumpsAndDryRunsFilesNamedInAnyLanguage) {
+    const std::string names[] = {"José Müller", "Дмитрий", "Ελένη", "程序 プログラム", "🖱 clicks"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string folder = dir.File(name);
+        std::filesystem::create_directory(testing::PathOf(folder));
+        const std::string file = folder + "\\" + name + ".klk";
+        testing::WriteBytes(file, testing::ProgramBytes({{1, 140, 150, 1, 1, 3}}));
+
+        const Result dump = RunKlikomat({"--dump", file});
+        EXPECT_EQ(dump.status, 0) << dump.err;
+        EXPECT_EQ(dump.out.substr(0, dump.out.find('\n') + 1), "1 140 150 1 1 3\r\n");
+
+        const Result dryRun = RunKlikomat({"--dry-run", file, "--ticks", "1"});
+        EXPECT_EQ(dryRun.status, 0) << dryRun.err;
+        EXPECT_NE(dryRun.out.find("mouse_event 0x8001"), std::string::npos);
+
+        const std::string missing = folder + "\\" + name + " missing.klk";
+        const Result refused = RunKlikomat({"--dump", missing});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err.rfind("Klikomat: cannot read " + missing + ": ", 0), 0u) << refused.err;
+    }
 }
 
 }  // namespace

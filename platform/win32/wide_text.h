@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace klikomat {
+
+// Klikomat keeps names and messages in UTF-8; the system's API takes and gives
+// UTF-16. A sequence that is not valid becomes U+FFFD, never a lost name.
+std::wstring WideText(std::string_view utf8);
+std::string Utf8Text(std::wstring_view wide);
+
+}  // namespace klikomat
