@@ -17,7 +17,9 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 wine_version=$(wine --version | tr -c "A-Za-z0-9.\n" "_")
 base="$cache_root/wineprefix-${wine_version// /_}"
 # No Mono or Gecko: nothing here needs them, and Wine would offer to download them.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# No menu builder: the installer's Start menu entry and file type would
+# otherwise be mirrored into the Linux desktop's own menus and icons.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
 export WINEARCH=win64
 
 mkdir -p "$cache_root"

@@ -14,6 +14,7 @@
 #include "res/resource_ids.h"
 #include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
+#include "tests/windows/desktop_windows.h"
 #include "tests/windows/win32_process.h"
 
 // Klikomat.exe driven from outside as a user would (real input through
@@ -24,6 +25,13 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::BesideThisExecutable;
+using testing::Control;
+using testing::kGenerousWait;
+using testing::MatchTopWindow;
+using testing::TextOf;
+using testing::WaitFor;
+using testing::WaitForWindow;
+using testing::WindowSearch;
 using testing::ProgramBytes;
 using testing::ReadBytes;
 using testing::TempDir;
@@ -37,18 +45,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kTargetLeft = 40;
 constexpr int kTargetTop = 40;
 constexpr int kTargetSize = 200;
-
-// Far beyond what Wine takes on an idle machine: a busy one may take many
-// times that.
-constexpr auto kGenerousWait = 30s;
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kGenerousWait) {
-    for (auto deadline = Clock::now() + timeout; Clock::now() < deadline;) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
 
 std::vector<std::string> FileLines(const std::string& path) {
     std::ifstream in(path);
@@ -161,64 +157,6 @@ std::vector<std::string> OnePerPress(const std::vector<std::string>& presses) {
         kept.push_back(line);
     }
     return kept;
-}
-
-struct WindowSearch {
-    DWORD processId;
-    std::wstring title;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchTopWindow(HWND window, LPARAM parameter) {
-    auto* search = reinterpret_cast<WindowSearch*>(parameter);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    wchar_t title[256] = {};
-    GetWindowTextW(window, title, 256);
-    if (processId == search->processId && IsWindowVisible(window) && search->title == title) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The visible top-level window of that process with that title, once it is there.
-HWND WaitForWindow(DWORD processId, const std::wstring& title) {
-    WindowSearch search{processId, title};
-    WaitFor(
-        [&] {
-            EnumWindows(MatchTopWindow, reinterpret_cast<LPARAM>(&search));
-            return search.found != nullptr;
-        },
-        30s);
-    return search.found;
-}
-
-struct ControlSearch {
-    int id;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchControl(HWND window, LPARAM parameter) {
-    auto* search = reinterpret_cast<ControlSearch*>(parameter);
-    if (GetDlgCtrlID(window) != search->id) return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
-// A control of the window, found by its number as the window's code finds it.
-HWND Control(HWND window, int id) {
-    ControlSearch search{id};
-    EnumChildWindows(window, MatchControl, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// The control's text in UTF-8.
-std::string TextOf(HWND control) {
-    wchar_t text[512] = {};
-    DWORD_PTR length = 0;
-    SendMessageTimeoutW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &length);
-    return testing::Utf8(text);
 }
 
 // Whether a window of the thread that owns window has taken the pointer.

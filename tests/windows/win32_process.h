@@ -33,7 +33,12 @@ inline std::string Utf8(const std::wstring& wide) {
 // which are collected while waiting. Killed if still running when it goes.
 class Win32Process {
 public:
-    explicit Win32Process(const std::vector<std::string>& arguments) {
+    // Each argument (UTF-8) quoted, as the system's own parser splits them again.
+    explicit Win32Process(const std::vector<std::string>& arguments) : Win32Process(Quoted(arguments)) {}
+
+    // A command line as it stands, for programs that parse theirs in their own
+    // way (an installer's /D= takes the rest of the line, spaces and all).
+    explicit Win32Process(std::wstring commandLine) {
         SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         HANDLE outWrite = nullptr;
         HANDLE errWrite = nullptr;
@@ -49,12 +54,6 @@ public:
         startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
         startup.hStdOutput = outWrite;
         startup.hStdError = errWrite;
-        // The arguments are UTF-8; the wide call passes every name whole.
-        std::wstring commandLine;
-        for (const std::string& argument : arguments) {
-            if (!commandLine.empty()) commandLine += L' ';
-            commandLine += L'"' + Wide(argument) + L'"';
-        }
         PROCESS_INFORMATION info{};
         const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                             &startup, &info);
@@ -78,6 +77,15 @@ public:
 
     Win32Process(const Win32Process&) = delete;
     Win32Process& operator=(const Win32Process&) = delete;
+
+    static std::wstring Quoted(const std::vector<std::string>& arguments) {
+        std::wstring commandLine;
+        for (const std::string& argument : arguments) {
+            if (!commandLine.empty()) commandLine += L' ';
+            commandLine += L'"' + Wide(argument) + L'"';
+        }
+        return commandLine;
+    }
 
     bool Running() const { return WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT; }
     DWORD Id() const { return m_processId; }
