@@ -8,7 +8,9 @@
 namespace klikomat {
 
 std::unique_ptr<PositionTeacher> OpenPositionTeacher([[maybe_unused]] const WindowDesktop& desktop, wxWindow* surface) {
-#ifndef _WIN32
+#ifdef _WIN32
+    if (FindBackendRow(desktop.backend)->teacher == PositionTeaching::Cover) return OpenCoverPositionTeacher(surface);
+#else
     if (FindBackendRow(desktop.backend)->teacher == PositionTeaching::Overlay) {
         return OpenOverlayPositionTeacher(desktop.sightings);
     }

@@ -35,6 +35,7 @@ std::unique_ptr<PointerTracker> OpenPointerTracker(const WindowDesktop& desktop)
 // One implementation each.
 std::unique_ptr<PositionTeacher> OpenGrabPositionTeacher(wxWindow* surface);
 std::unique_ptr<PositionTeacher> OpenOverlayPositionTeacher(PointerSightings* sightings);
+std::unique_ptr<PositionTeacher> OpenCoverPositionTeacher(wxWindow* surface);
 std::unique_ptr<PointerTracker> OpenSightingsPointerTracker(PointerSightings& sightings);
 
 }  // namespace klikomat

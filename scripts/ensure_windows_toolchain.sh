@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  g++-mingw-w64-x86-64-posix wine wine64 zip nsis dpkg-dev
+  g++-mingw-w64-x86-64-posix wine wine64 zip nsis dpkg-dev xdotool
   cmake make googletest imagemagick xvfb xauth
 )
 

@@ -16,6 +16,7 @@
 #include "model/extended_actions.h"
 #include "platform/configuration_store.h"
 #include "platform/dialog_fit.h"
+#include "platform/entry_style.h"
 #include "platform/help_launcher.h"
 #include "platform/message_box.h"
 #include "platform/window_layer.h"
@@ -81,6 +82,7 @@ CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input, const W
     for (int index = 0; index < kActionListLength; ++index) {
         actions->Append(wxString::FromUTF8(std::string(ActionListText(index))));
     }
+    FitDropDownToTexts(actions);
 
     // Fixed size: equal minimum and maximum keep window managers from offering
     // to maximise or resize it.

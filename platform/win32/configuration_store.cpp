@@ -22,7 +22,7 @@ namespace {
 
 using Kind = ConfigurationFileError::Kind;
 
-// The system's error as the error number the messages are worded for.
+// The system's error as the error number the messages tell apart.
 int ErrorNumberOf(DWORD error) {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -55,8 +55,10 @@ int ErrorNumberOf(DWORD error) {
     }
 }
 
+// Worded by the system, as Windows programs word their errors; the error
+// number tells the messages' own cases (a full disk) apart.
 [[noreturn]] void Fail(Kind kind, const std::string& path, DWORD error) {
-    throw ConfigurationFileError(kind, path, ErrorNumberOf(error));
+    throw ConfigurationFileError(kind, path, ErrorNumberOf(error), SystemMessage(error));
 }
 
 [[noreturn]] void FailNotRegular(const std::string& path) {
@@ -64,7 +66,7 @@ int ErrorNumberOf(DWORD error) {
 }
 
 [[noreturn]] void FailDirectory(const std::string& path) {
-    throw ConfigurationFileError(Kind::CannotOpen, path, EISDIR);
+    throw ConfigurationFileError(Kind::CannotOpen, path, EISDIR, "it is a folder, not a file");
 }
 
 // Names reach Klikomat in UTF-8, from the wide command line and the

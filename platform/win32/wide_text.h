@@ -10,4 +10,8 @@ namespace klikomat {
 std::wstring WideText(std::string_view utf8);
 std::string Utf8Text(std::wstring_view wide);
 
+// The system's own wording of an error code, in the user's language, without
+// the final full stop, so that it ends a sentence of ours.
+std::string SystemMessage(unsigned long error);
+
 }  // namespace klikomat

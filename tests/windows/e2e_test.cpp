@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -157,6 +158,40 @@ std::vector<std::string> OnePerPress(const std::vector<std::string>& presses) {
         kept.push_back(line);
     }
     return kept;
+}
+
+// Pointer input from outside Wine, through XTest on the X server Wine draws
+// on, as a real mouse's comes (outside_pointer.sh carries it out): xdotool's
+// words, such as "mousemove 150 162 mousedown 1". True once done.
+bool FromOutside(const std::string& words) {
+    const char* folder = std::getenv("KLIKOMAT_OUTSIDE_POINTER");
+    const char* display = std::getenv("DISPLAY");
+    if (folder == nullptr || display == nullptr) {
+        ADD_FAILURE() << "no hand outside Wine (run through outside_pointer.sh)";
+        return false;
+    }
+    const std::wstring request = testing::Wide(std::string("Z:") + folder + "\\request");
+    {
+        std::ofstream out(std::filesystem::path(request + L".new"), std::ios::binary);
+        out << display << '\n' << words << '\n';
+    }
+    if (!MoveFileExW((request + L".new").c_str(), request.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
+    return WaitFor([&] { return GetFileAttributesW(request.c_str()) == INVALID_FILE_ATTRIBUTES; });
+}
+
+// Whether Klikomat's teaching cover is over the screen.
+bool TeachingCoverShown() {
+    HWND cover = FindWindowW(L"KlikomatTeachingCover", nullptr);
+    return cover != nullptr && IsWindowVisible(cover);
+}
+
+// Whether window a is above window b.
+bool Above(HWND a, HWND b) {
+    for (HWND window = GetTopWindow(nullptr); window != nullptr; window = GetWindow(window, GW_HWNDNEXT)) {
+        if (window == a) return true;
+        if (window == b) return false;
+    }
+    return false;
 }
 
 // Whether a window of the thread that owns window has taken the pointer.
@@ -363,7 +398,7 @@ TEST(WindowsEndToEnd, WindowTeachesAPositionSavesTheProgramAndRunsIt) {
     // target receives nothing.
     ClickControl(Control(window, IDC_SET_POSITION));
     // Set acts on the button's release, in Klikomat's own time.
-    ASSERT_TRUE(WaitFor([&] { return HasPointerCapture(window); })) << "Set did not take the pointer";
+    ASSERT_TRUE(WaitFor(TeachingCoverShown)) << "Set did not cover the screen";
     // The button stays down until Klikomat has taken the press, as a hand's
     // does on a machine that answers at once.
     SendMouseAt(150, 162, 0);
@@ -371,9 +406,9 @@ TEST(WindowsEndToEnd, WindowTeachesAPositionSavesTheProgramAndRunsIt) {
     SendMouseAt(150, 162, MOUSEEVENTF_LEFTDOWN);
     EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_EVENT_X)) == "150"; }));
     SendMouseAt(150, 162, MOUSEEVENTF_LEFTUP);
-    // The press's release ends the capture: only then has all of the click
-    // gone where it goes.
-    EXPECT_TRUE(WaitFor([&] { return !HasPointerCapture(window); })) << "the capture outlived the click";
+    // The press's release ends teaching: only then has all of the click gone
+    // where it goes.
+    EXPECT_TRUE(WaitFor([] { return !TeachingCoverShown(); })) << "the cover outlived the click";
     EXPECT_EQ(TextOf(Control(window, IDC_EVENT_X)), "150");
     EXPECT_EQ(TextOf(Control(window, IDC_EVENT_Y)), "162");
     EXPECT_EQ(target.Presses(), std::vector<std::string>{});
@@ -449,9 +484,10 @@ TEST(WindowsEndToEnd, EscWhileSetWaitsGivesUpTeaching) {
     ASSERT_NE(window, nullptr) << "the main window did not open";
 
     ClickControl(Control(window, IDC_SET_POSITION));
-    ASSERT_TRUE(WaitFor([&] { return HasPointerCapture(window); }, 5s)) << "Set did not take the pointer";
+    ASSERT_TRUE(WaitFor(TeachingCoverShown)) << "Set did not cover the screen";
     PressKey(VK_ESCAPE);
-    ASSERT_TRUE(WaitFor([&] { return !HasPointerCapture(window); }, 5s)) << "Esc did not let go of the pointer";
+    ASSERT_TRUE(WaitFor([] { return !TeachingCoverShown(); })) << "Esc did not take the cover away";
+    EXPECT_FALSE(HasPointerCapture(window));
     EXPECT_TRUE(IsWindow(window));
     EXPECT_TRUE(klikomat.Running());
     ClickAt(150, 162);
@@ -499,34 +535,140 @@ TEST(WindowsEndToEnd, TheWindowMenuEndsWithTheAboutEntry) {
     EXPECT_EQ(klikomat.Wait(20s), 0);
 }
 
-// With the option on, every event shown puts the window on top and activates
-// it again, also when the user has gone to another window meanwhile.
-TEST(WindowsEndToEnd, AlwaysOnTopIsAppliedAgainAtEveryEventShown) {
+// Set, then a click on a window of another program as a real mouse makes it
+// (from outside Wine): the position is taken and neither the press nor its
+// release reaches that program; later clicks reach it again.
+TEST(WindowsEndToEnd, SetTakesAClickOnAnotherProgramsWindowFromOutside) {
     TempDir dir;
     ClickTarget target(dir);
-    // A move alone, every 3 seconds, onto the target: it clicks nothing.
-    const std::string program = testing::WriteProgramFile(dir, {{1, 90, 90, 1, 3, 4}}, 1);
-    Win32Process klikomat({BesideThisExecutable("Klikomat.exe"), program});
+    Win32Process klikomat({BesideThisExecutable("Klikomat.exe")});
     HWND window = WaitForWindow(klikomat.Id(), L"Klikomat 1.0");
     ASSERT_NE(window, nullptr) << "the main window did not open";
-    ASSERT_TRUE(WaitFor([&] { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }));
 
-    ClickControl(Control(window, IDC_START));
-    ASSERT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_STATUS)) == "Executing event: 1"; }));
-    // The user clicks the other window, which comes to the front...
-    ClickAt(90, 90);
-    const HWND targetWindow = FindWindowW(L"KlikomatClickTarget", nullptr);
-    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == targetWindow; }));
-    EXPECT_EQ(target.WaitForPresses(2).size(), 2u);
-    // ...until the next event is shown.
-    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == window; }));
-    EXPECT_NE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    ClickControl(Control(window, IDC_SET_POSITION));
+    ASSERT_TRUE(WaitFor(TeachingCoverShown)) << "Set did not cover the screen";
+    ASSERT_TRUE(FromOutside("mousemove 150 162 mousedown 1"));
+    EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_EVENT_X)) == "150"; })) << "the press was not taken";
+    ASSERT_TRUE(FromOutside("mouseup 1"));
+    EXPECT_TRUE(WaitFor([] { return !TeachingCoverShown(); })) << "the cover outlived the click";
+    EXPECT_EQ(TextOf(Control(window, IDC_EVENT_X)), "150");
+    EXPECT_EQ(TextOf(Control(window, IDC_EVENT_Y)), "162");
+    EXPECT_EQ(target.Presses(), std::vector<std::string>{});
 
-    // Klikomat --stop stops the window's run as Stop does.
-    Win32Process stop({BesideThisExecutable("Klikomat.exe"), "--stop"});
-    EXPECT_EQ(stop.Wait(20s), 0) << stop.Err();
-    EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_STATUS)) == "Event Execution Stopped"; }));
+    ASSERT_TRUE(FromOutside("mousemove 100 99 click 1"));
+    EXPECT_EQ(OnePerPress(target.WaitForPresses(2)), (std::vector<std::string>{"down left 100 99", "up left"}));
 
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(klikomat.Wait(20s), 0);
+}
+
+// The program a run works in keeps the keyboard: each event shown puts
+// Klikomat above it (in the topmost layer with Always on top) without
+// activating it, with the option and without.
+TEST(WindowsEndToEnd, TheClickedProgramKeepsTheFocusWhileEventsAreShown) {
+    for (const int onTop : {1, 0}) {
+        SCOPED_TRACE(onTop ? "always on top" : "not on top");
+        TempDir dir;
+        ClickTarget target(dir);
+        const HWND targetWindow = FindWindowW(L"KlikomatClickTarget", nullptr);
+        // Moves alone onto the target, a second apart: they click nothing.
+        const std::string program = testing::WriteProgramFile(dir, {{1, 90, 90, 1, 1, 4}, {2, 120, 90, 1, 1, 4}}, onTop);
+        Win32Process klikomat({BesideThisExecutable("Klikomat.exe"), program});
+        HWND window = WaitForWindow(klikomat.Id(), L"Klikomat 1.0");
+        ASSERT_NE(window, nullptr) << "the main window did not open";
+        ASSERT_TRUE(WaitFor([&] { return ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) == (onTop != 0); }));
+
+        ClickControl(Control(window, IDC_START));
+        ASSERT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_STATUS)) == "Executing event: 1"; }));
+        // The user clicks the other program, which takes the keyboard...
+        ASSERT_TRUE(FromOutside("mousemove 150 150 click 1"));
+        ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == targetWindow; }));
+        // ...and keeps it while two more events are shown, Klikomat above it.
+        EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_STATUS)) == "Executing event: 2"; }));
+        EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_STATUS)) == "Executing event: 1"; }));
+        EXPECT_EQ(GetForegroundWindow(), targetWindow);
+        EXPECT_TRUE(Above(window, targetWindow));
+        EXPECT_EQ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, onTop != 0);
+
+        // Klikomat --stop stops the window's run as Stop does.
+        Win32Process stop({BesideThisExecutable("Klikomat.exe"), "--stop"});
+        EXPECT_EQ(stop.Wait(20s), 0) << stop.Err();
+        EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_STATUS)) == "Event Execution Stopped"; }));
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(klikomat.Wait(20s), 0);
+    }
+}
+
+// Every action's text, in the system's message font that the window uses,
+// fits the closed list: its client area less the arrow button (a scroll bar's
+// width), the edges and the selection's margins (the highlight and the focus
+// rectangle, 5 pixels a side). The list stays clear of the
+// Wait box.
+TEST(WindowsEndToEnd, TheActionListShowsEveryTextWhole) {
+    Win32Process klikomat({BesideThisExecutable("Klikomat.exe")});
+    HWND window = WaitForWindow(klikomat.Id(), L"Klikomat 1.0");
+    ASSERT_NE(window, nullptr) << "the main window did not open";
+    HWND list = Control(window, IDC_EVENT_ACTION);
+    RECT client{};
+    GetClientRect(list, &client);
+    const int room = client.right - GetSystemMetrics(SM_CXVSCROLL) - 2 * GetSystemMetrics(SM_CXEDGE) - 10;
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ before = SelectObject(dc, font);
+    const int count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+    EXPECT_EQ(count, 13);
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[64] = {};
+        SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &size);
+        EXPECT_LE(size.cx, room) << testing::Utf8(text);
+    }
+    SelectObject(dc, before);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    RECT listRect{};
+    RECT waitRect{};
+    GetWindowRect(list, &listRect);
+    GetWindowRect(Control(window, IDC_EVENT_WAIT), &waitRect);
+    EXPECT_LT(listRect.right, waitRect.left);
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(klikomat.Wait(20s), 0);
+}
+
+BOOL CALLBACK CollectTexts(HWND window, LPARAM parameter) {
+    wchar_t text[512] = {};
+    GetWindowTextW(window, text, 512);
+    *reinterpret_cast<std::string*>(parameter) += testing::Utf8(text) + "\n";
+    return TRUE;
+}
+
+// F1 with no help page beside the executable names the page and the reason.
+TEST(WindowsEndToEnd, F1WithoutTheHelpPageSaysWhichPageAndWhy) {
+    TempDir dir;
+    const std::string copy = dir.File("Klikomat.exe");
+    ASSERT_TRUE(CopyFileW(testing::Wide(BesideThisExecutable("Klikomat.exe")).c_str(), testing::Wide(copy).c_str(), TRUE));
+    Win32Process klikomat({copy});
+    HWND window = WaitForWindow(klikomat.Id(), L"Klikomat 1.0");
+    ASSERT_NE(window, nullptr) << "the main window did not open";
+    Activate(window);
+    HWND box = nullptr;
+    for (auto limit = Clock::now() + kGenerousWait; box == nullptr && Clock::now() < limit;) {
+        PressKey(VK_F1);
+        box = WaitForWindow(klikomat.Id(), L"Klikomat");
+    }
+    ASSERT_NE(box, nullptr) << "no message came";
+    std::string texts;
+    EnumChildWindows(box, CollectTexts, reinterpret_cast<LPARAM>(&texts));
+    EXPECT_NE(texts.find("Cannot open the help page " + dir.File("Klikomat.html") + ": the file is not there."),
+              std::string::npos)
+        << texts;
+    PostMessageW(box, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }));
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(klikomat.Wait(20s), 0);
 }
