@@ -295,6 +295,30 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return line;
 }
 
+namespace {
+
+// What each system offers: Windows has one backend and names its keys as the
+// other systems do.
+#ifdef _WIN32
+constexpr char kBackendHelp[] =
+    "  --backend NAME    win32, the only backend on Windows: clicks go through\n"
+    "                    SendInput (window and --play)\n";
+constexpr char kStopKeyHelp[] =
+    "  --stop-key KEY    the key that stops a run from any program: F1 to F24,\n"
+    "                    Pause, Scroll_Lock, Insert, Home, a letter, a digit or\n"
+    "                    KP_0 to KP_9 (default: F8)\n";
+#else
+constexpr char kBackendHelp[] =
+    "  --backend NAME    reach the desktop through x11 (XTest), wlroots (a virtual\n"
+    "                    pointer on sway and its kin) or portal, not the one the\n"
+    "                    session calls for (window and --play)\n";
+constexpr char kStopKeyHelp[] =
+    "  --stop-key KEY    the key that stops a run from any program, by X key name\n"
+    "                    (default: F8; X11 sessions)\n";
+#endif
+
+}  // namespace
+
 std::string UsageText(const std::string& programName) {
     return "Usage: " + programName + " [--backend NAME] [--stop-key KEY] [--] [FILE.klk]\n"
            "       " + programName + " --dump FILE\n"
@@ -318,13 +342,10 @@ std::string UsageText(const std::string& programName) {
            "                    (0: no limit; default: the file's)\n"
            "  --seed N          LIMITS: the random source of the events' variation\n"
            "                    (dry run default: 1, so its output stays the same)\n"
-           "  --backend NAME    reach the desktop through x11 (XTest), wlroots (a virtual\n"
-           "                    pointer on sway and its kin) or portal, not the one the\n"
-           "                    session calls for (window and --play)\n"
+           + kBackendHelp +
            "  --backend-info    print which backend this session gets, and why\n"
            "  --stop            stop the run of the Klikomat of this user and session\n"
-           "  --stop-key KEY    the key that stops a run from any program, by X key name\n"
-           "                    (default: F8; X11 sessions)\n"
+           + kStopKeyHelp +
            "  --help            print this help\n"
            "  --version         print the version\n"
            "  --                end of the options: a FILE after it may start with -\n"

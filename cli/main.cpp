@@ -5,11 +5,12 @@
 #include "cli/checked_output.h"
 #include "cli/command_line.h"
 #include "cli/headless_commands.h"
+#include "platform/program_arguments.h"
 #include "platform/program_modules.h"
 #include "platform/standard_streams.h"
 #include "res/version.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** systemArgv) {
     // A closed standard output would otherwise be taken by the display's
     // connection, and the statuses printed into it.
     if (const std::string problem = klikomat::FillClosedStandardStreams(); !problem.empty()) {
@@ -17,7 +18,15 @@ int main(int argc, char** argv) {
         return klikomat::kExitFailure;
     }
     using klikomat::CommandLine;
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // Every part of Klikomat, the modules included, reads these words: names
+    // in UTF-8 on every system.
+    std::vector<std::string> words = klikomat::ProgramArguments(argc, systemArgv);
+    std::vector<char*> argvWords;
+    for (std::string& word : words) argvWords.push_back(word.data());
+    argvWords.push_back(nullptr);
+    argc = static_cast<int>(words.size());
+    char** argv = argvWords.data();
+    const std::vector<std::string> arguments(words.begin() + (argc > 0 ? 1 : 0), words.end());
 
     CommandLine line;
     try {

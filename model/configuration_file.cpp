@@ -114,6 +114,11 @@ ConfigurationFileError::ConfigurationFileError(Kind kind, std::string path, std:
       m_reason(std::move(reason)),
       m_errorNumber(0) {}
 
+ConfigurationFileError::ConfigurationFileError(Kind kind, std::string path, int errorNumber, std::string reason)
+    : ConfigurationFileError(kind, std::move(path), std::move(reason)) {
+    m_errorNumber = errorNumber != 0 ? errorNumber : EIO;
+}
+
 std::string ConfigurationFileError::message() const {
     switch (m_kind) {
     case Kind::CannotOpen:

@@ -33,6 +33,8 @@ public:
     // The cause is the system's error number, or a reason in words.
     ConfigurationFileError(Kind kind, std::string path, int errorNumber);
     ConfigurationFileError(Kind kind, std::string path, std::string reason);
+    // Both: an error number worded by the system itself (Windows).
+    ConfigurationFileError(Kind kind, std::string path, int errorNumber, std::string reason);
 
     Kind kind() const { return m_kind; }
     const std::string& path() const { return m_path; }

@@ -30,10 +30,10 @@ const BackendRow kBackends[] = {
         .openInput = [](PointerSightings*, const StatusSink&) { return OpenWin32DesktopInput(); },
         .checkInput = nullptr,
         .openDeferredWindowInput = nullptr,
-        // The window captures the pointer (SetCapture) to teach, and
+        // A cover over every monitor takes the teaching click, and
         // GetCursorPos, asked at every tick through the input, serves the
         // position box.
-        .teacher = PositionTeaching::PointerGrab,
+        .teacher = PositionTeaching::Cover,
         .pointer = PointerFollowing::CursorQuery,
         // The stop key is a system-wide hot key.
         .openStopKey = OpenWin32StopKey,

@@ -17,8 +17,10 @@ class StopKey;
 using StatusSink = std::function<void(const std::string&)>;
 
 // How the window teaches a position: a grab of the pointer by its own
-// surface, or see-through surfaces of our own over every output.
-enum class PositionTeaching { PointerGrab, Overlay };
+// surface, see-through surfaces of our own over every output (Wayland), or a
+// nearly transparent window of our own over every monitor (Windows, where a
+// capture does not bring a press over another program's window to us).
+enum class PositionTeaching { PointerGrab, Overlay, Cover };
 // What serves the window's position box: the input's own cursor query at
 // every tick, XInput 2 raw motion, the sightings of the teaching surfaces and
 // the input, or the backend's own tracker (WindowInput::pointer).

@@ -9,7 +9,11 @@
 namespace klikomat {
 
 std::unique_ptr<PositionTeacher> OpenPositionTeacher([[maybe_unused]] const WindowDesktop& desktop, wxWindow* surface) {
-#ifndef _WIN32
+#ifdef _WIN32
+    if (FindBackendRow(desktop.backend)->teacher == PositionTeaching::Cover) {
+        return OpenWin32CoverPositionTeacher(surface);
+    }
+#else
     if (FindBackendRow(desktop.backend)->teacher == PositionTeaching::Overlay) {
         // Covers the desktop stays visible through, where they can be had.
         return OpenCoversPositionTeacher([sightings = desktop.sightings]() -> std::unique_ptr<TeachingCovers> {

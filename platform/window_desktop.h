@@ -34,6 +34,7 @@ std::unique_ptr<PointerTracker> OpenPointerTracker(const WindowDesktop& desktop)
 
 // One implementation each.
 std::unique_ptr<PositionTeacher> OpenGrabPositionTeacher(wxWindow* surface);
+std::unique_ptr<PositionTeacher> OpenWin32CoverPositionTeacher(wxWindow* surface);
 std::unique_ptr<PointerTracker> OpenSightingsPointerTracker(PointerSightings& sightings);
 
 }  // namespace klikomat

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds Klikomat for 64-bit Windows into build-windows/: Klikomat.exe,
 # linked statically (no DLL beside it, runs on a bare Windows 10 or 11), the
-# Windows tests, and Klikomat-VERSION-win64.zip with the executable and its help
-# page. Installs the toolchain first (scripts/ensure_windows_toolchain.sh).
+# Windows tests, Klikomat-VERSION-win64.zip (the executable, its help page, a
+# README and the licence) and the installer Klikomat-VERSION-setup.exe
+# (packaging/windows/). Installs the toolchain first
+# (scripts/ensure_windows_toolchain.sh).
 # Extra arguments go to the build (for example --target Klikomat).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,14 +27,7 @@ scripts/wine_run.sh --prepare
 cmake --build build-windows -j "$(nproc)" "$@"
 
 if [ -f build-windows/Klikomat.exe ]; then
-  # The version is project(VERSION), as the build has it.
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
-  zip=Klikomat-$version-win64.zip
-  package=build-windows/package
-  rm -rf "$package" "build-windows/$zip"
-  mkdir -p "$package/Klikomat"
-  x86_64-w64-mingw32-strip -o "$package/Klikomat/Klikomat.exe" build-windows/Klikomat.exe
-  cp res/Klikomat.html "$package/Klikomat/Klikomat.html"
-  (cd "$package" && zip -q -X -r "../$zip" Klikomat)
-  echo "Built build-windows/Klikomat.exe and build-windows/$zip"
+  echo "Built build-windows/Klikomat.exe, build-windows/Klikomat-$version-win64.zip" \
+    "and build-windows/Klikomat-$version-setup.exe"
 fi

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs what the Windows build needs: the MinGW-w64 cross compiler, Wine,
-# zip, and a static wxWidgets for Windows (wxMSW) built from the Debian source
-# package. The wxMSW build lands under the user's cache, keyed by version and
-# options, so only the first run on a machine pays for it.
+# zip, NSIS (for the installer), and a static wxWidgets for Windows (wxMSW)
+# built from the Debian source package. The wxMSW build lands under the user's
+# cache, keyed by version and options, so only the first run on a machine pays
+# for it.
 # Prints the wxMSW prefix on its last line of standard output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  g++-mingw-w64-x86-64-posix wine wine64 zip dpkg-dev
+  g++-mingw-w64-x86-64-posix wine wine64 zip nsis dpkg-dev xdotool
   cmake make googletest imagemagick xvfb xauth
 )
 

@@ -18,6 +18,11 @@ wine_version=$(wine --version | tr -c "A-Za-z0-9.\n" "_")
 base="$cache_root/wineprefix-${wine_version// /_}"
 # No Mono or Gecko: nothing here needs them, and Wine would offer to download them.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# Wine mirrors Start menu entries and file types (the installer's tests make
+# them) into the Linux desktop's menus: here into folders of the cache's own.
+# (Disabling its menu builder instead leaves the builder hanging, holding the
+# test's output open.)
+export XDG_DATA_HOME="$cache_root/wine-menus/data" XDG_CONFIG_HOME="$cache_root/wine-menus/config"
 export WINEARCH=win64
 
 mkdir -p "$cache_root"
@@ -92,13 +97,27 @@ fi
 exec 8>"$prefix.lock"
 flock 8
 display_file=$(mktemp)
+output=$(mktemp)
+errors=$(mktemp)
 Xvfb -displayfd 1 -screen 0 "${KLIKOMAT_WINE_DESKTOP}x24" -nolisten tcp >"$display_file" 2>/dev/null &
 xvfb=$!
 stop() {
   wineserver -k 2>/dev/null || true
+  # A process of the prefix that was starting as the server went (Wine's menu
+  # builder, after an installer changed a file type) is left waiting for a
+  # server that is gone: ended too, while this run holds the prefix.
+  local entry
+  for entry in /proc/[0-9]*; do
+    [ "${entry#/proc/}" = "$$" ] && continue
+    if grep -qazxF "WINEPREFIX=$prefix" "$entry/environ" 2>/dev/null; then
+      kill -9 "${entry#/proc/}" 2>/dev/null || true
+    fi
+  done
   kill "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
-  rm -f "$display_file"
+  cat "$output"
+  cat "$errors" >&2
+  rm -f "$display_file" "$output" "$errors"
 }
 trap stop EXIT
 for _ in $(seq 200); do
@@ -112,6 +131,7 @@ fi
 export DISPLAY=":$(head -n1 "$display_file")"
 # Programs left from an earlier run would still be on another display.
 wineserver -k 2>/dev/null || true
+# Through files, as above: nothing left behind holds the caller's pipes.
 status=0
-"${command[@]}" || status=$?
+"${command[@]}" >"$output" 2>"$errors" || status=$?
 exit "$status"

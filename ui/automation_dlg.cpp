@@ -16,6 +16,7 @@
 #include "model/extended_actions.h"
 #include "platform/configuration_store.h"
 #include "platform/dialog_fit.h"
+#include "platform/entry_style.h"
 #include "platform/help_launcher.h"
 #include "platform/message_box.h"
 #include "platform/window_layer.h"
@@ -81,6 +82,7 @@ CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input, const W
     for (int index = 0; index < kActionListLength; ++index) {
         actions->Append(wxString::FromUTF8(std::string(ActionListText(index))));
     }
+    FitDropDownToTexts(actions);
 
     // Fixed size: equal minimum and maximum keep window managers from offering
     // to maximise or resize it.
@@ -498,13 +500,13 @@ bool CAutomationDlg::LoadProgram(const std::string& path) {
 void CAutomationDlg::OpenProgramFile(const std::string& path) {
     wxFileName absolute(wxString::FromUTF8(path));
     absolute.MakeAbsolute();
-    if (LoadProgram(absolute.GetFullPath().ToStdString())) OnEventNumberChange();
+    if (LoadProgram(absolute.GetFullPath().utf8_string())) OnEventNumberChange();
 }
 
 void CAutomationDlg::OnLoadConfig() {
     wxFileDialog dialog(this, "Open", wxString(), wxString(), kFileFilter, wxFD_OPEN);
     FitOnParentsMonitor(dialog);
-    if (dialog.ShowModal() == wxID_OK && !LoadProgram(dialog.GetPath().ToStdString())) return;
+    if (dialog.ShowModal() == wxID_OK && !LoadProgram(dialog.GetPath().utf8_string())) return;
     // Shown again even when cancelled; a run goes on with the loaded table.
     OnEventNumberChange();
 }
@@ -516,7 +518,7 @@ void CAutomationDlg::OnSaveConfig() {
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     FitOnParentsMonitor(dialog);
     if (dialog.ShowModal() != wxID_OK) return;
-    const std::string path = dialog.GetPath().ToStdString();
+    const std::string path = dialog.GetPath().utf8_string();
     if (dialog.GetFilename().find_first_of("*?") != wxString::npos) {
         ShowMessageBox(this, "Cannot save to " + path + ": a file name cannot contain * or ?.", MessageIcon::Stop);
         return;

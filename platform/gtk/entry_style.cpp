@@ -19,4 +19,6 @@ void UseCompactTextBoxes() {
     g_object_unref(provider);
 }
 
+void FitDropDownToTexts(wxChoice*) {}
+
 }  // namespace klikomat

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "model/configuration_file.h"
+#include "platform/win32/wide_text.h"
 
 namespace klikomat {
 
@@ -21,7 +22,7 @@ namespace {
 
 using Kind = ConfigurationFileError::Kind;
 
-// The system's error as the error number the messages are worded for.
+// The system's error as the error number the messages tell apart.
 int ErrorNumberOf(DWORD error) {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -54,8 +55,10 @@ int ErrorNumberOf(DWORD error) {
     }
 }
 
+// Worded by the system, as Windows programs word their errors; the error
+// number tells the messages' own cases (a full disk) apart.
 [[noreturn]] void Fail(Kind kind, const std::string& path, DWORD error) {
-    throw ConfigurationFileError(kind, path, ErrorNumberOf(error));
+    throw ConfigurationFileError(kind, path, ErrorNumberOf(error), SystemMessage(error));
 }
 
 [[noreturn]] void FailNotRegular(const std::string& path) {
@@ -63,17 +66,13 @@ int ErrorNumberOf(DWORD error) {
 }
 
 [[noreturn]] void FailDirectory(const std::string& path) {
-    throw ConfigurationFileError(Kind::CannotOpen, path, EISDIR);
+    throw ConfigurationFileError(Kind::CannotOpen, path, EISDIR, "it is a folder, not a file");
 }
 
-// Names reach Klikomat in the ANSI code page, as the command line and the
-// toolkit's narrow strings give them; the file API is called with wide names.
+// Names reach Klikomat in UTF-8, from the wide command line and the
+// toolkit's dialogs; the file API is called with wide names.
 std::wstring WideName(const std::string& path) {
-    if (path.empty()) return {};
-    const int length = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
-    return wide;
+    return WideText(path);
 }
 
 // Whether a name is one of the devices every folder has (CON, NUL, COM1 and

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 namespace klikomat {
@@ -27,8 +28,28 @@ bool UseParentConsole() {
     return true;
 }
 
+UINT g_consoleCodePage = 0;
+
+void RestoreCodePage() {
+    SetConsoleOutputCP(g_consoleCodePage);
+}
+
+// Klikomat prints names in UTF-8; a console shows them whole only in that code
+// page, which is the console's own again when Klikomat ends.
+bool PrintInUtf8() {
+    DWORD mode = 0;
+    const bool console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) ||
+                         GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode);
+    if (!console) return false;
+    g_consoleCodePage = GetConsoleOutputCP();
+    if (g_consoleCodePage == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8)) return false;
+    std::atexit(RestoreCodePage);
+    return true;
+}
+
 // Linked into the executable itself, so it runs before main.
 const bool g_usesParentConsole = UseParentConsole();
+const bool g_printsInUtf8 = PrintInUtf8();
 
 }  // namespace
 

@@ -6,21 +6,34 @@
 
 #include "platform/help_launcher.h"
 #include "platform/message_box.h"
+#include "platform/win32/wide_text.h"
 
 namespace klikomat {
 
 // The page opens in the program the user has chosen for .html files; Windows
-// reports at once whether it could start one.
+// reports at once whether it could start one, and why not.
 void LaunchHelp(wxWindow* owner) {
     wxFileName page(wxStandardPaths::Get().GetExecutablePath());
     page.SetExt("html");
-    const wxString path = page.GetFullPath();
-    if (page.FileExists()) {
-        const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(static_cast<HWND>(owner->GetHandle()), L"open",
-                                                                    path.wc_str(), nullptr, nullptr, SW_SHOWNORMAL));
-        if (result > 32) return;
+    const std::string path = page.GetFullPath().utf8_string();
+    if (!page.FileExists()) {
+        ShowMessageBox(owner, "Cannot open the help page " + path + ": the file is not there.",
+                       MessageIcon::Exclamation);
+        return;
     }
-    ShowMessageBox(owner, "Failed to launch help.", MessageIcon::Exclamation);
+    SHELLEXECUTEINFOW open{};
+    open.cbSize = sizeof open;
+    open.fMask = SEE_MASK_FLAG_NO_UI;
+    open.hwnd = static_cast<HWND>(owner->GetHandle());
+    open.lpVerb = L"open";
+    const std::wstring file = WideText(path);
+    open.lpFile = file.c_str();
+    open.nShow = SW_SHOWNORMAL;
+    if (ShellExecuteExW(&open)) return;
+    const DWORD error = GetLastError();
+    const std::string reason = error == ERROR_NO_ASSOCIATION ? "no program is set to open .html files"
+                                                              : SystemMessage(error);
+    ShowMessageBox(owner, "Cannot open the help page " + path + ": " + reason + ".", MessageIcon::Exclamation);
 }
 
 }  // namespace klikomat

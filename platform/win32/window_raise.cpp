@@ -1,11 +1,16 @@
+#include <windows.h>
 #include <wx/toplevel.h>
 
 #include "platform/window_raise.h"
 
 namespace klikomat {
 
-// Nothing more to do: every event shown has already put the window in its
-// layer with SetWindowPos, which also raises and activates it (SetTopmost).
-void RaiseWithoutActivating(wxTopLevelWindow*) {}
+// Above the other windows of its layer (the topmost one with Always on top),
+// without activation: the program just clicked keeps the keyboard.
+void RaiseWithoutActivating(wxTopLevelWindow* window) {
+    const auto handle = static_cast<HWND>(window->GetHandle());
+    const bool topmost = (GetWindowLongW(handle, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    SetWindowPos(handle, topmost ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
 
 }  // namespace klikomat

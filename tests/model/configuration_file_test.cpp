@@ -199,7 +199,11 @@ TEST(ConfigurationFile, AMissingFileCannotBeOpenedAndChangesNothing) {
         FAIL() << "loading a missing file succeeded";
     } catch (const ConfigurationFileError& error) {
         EXPECT_EQ(error.kind(), ConfigurationFileError::Kind::CannotOpen);
+        EXPECT_EQ(error.errorNumber(), ENOENT);
+#ifndef _WIN32
+        // Windows words it as the system does (tests/platform/configuration_store_win32_test.cpp).
         EXPECT_EQ(error.reason(), std::strerror(ENOENT));
+#endif
         EXPECT_EQ(error.path(), dir.File("absent.klk"));
     }
     EXPECT_EQ(program.eventX[4], 123);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/configuration_file.h"
+#include "platform/win32/wide_text.h"
 #include "tests/support/temp_dir.h"
 
 // Program files on a Windows file system: what is refused, what a save leaves
@@ -34,6 +35,16 @@ std::size_t FilesIn(const std::filesystem::path& folder) {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
 }
 
+// The system's wording: no final full stop of its own, and not the C
+// library's words for the error.
+TEST(WindowsConfigurationStore, ErrorsAreWordedByTheSystem) {
+    const std::string missing = SystemMessage(ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(missing.empty());
+    EXPECT_NE(missing.back(), '.');
+    EXPECT_NE(missing.back(), '\n');
+    EXPECT_NE(missing, "No such file or directory");
+}
+
 // Loading refuses whatever is not a file on a disk, before reading anything.
 TEST(WindowsConfigurationStore, LoadingRefusesFoldersDevicesAndMissingFiles) {
     TempDir dir;
@@ -41,12 +52,14 @@ TEST(WindowsConfigurationStore, LoadingRefusesFoldersDevicesAndMissingFiles) {
         std::string path;
         std::string message;
     } cases[] = {
-        {dir.path().string(), "Cannot open " + dir.path().string() + ": Is a directory."},
+        {dir.Utf8(), "Cannot open " + dir.Utf8() + ": it is a folder, not a file."},
         {"NUL", "Cannot open NUL: not a regular file."},
         {"CON", "Cannot open CON: not a regular file."},
         // Every folder has the devices, also with an extension.
         {dir.File("com1.klk"), "Cannot open " + dir.File("com1.klk") + ": not a regular file."},
-        {dir.File("missing.klk"), "Cannot open " + dir.File("missing.klk") + ": No such file or directory."},
+        // The system's own words for its error, as Windows programs give them.
+        {dir.File("missing.klk"),
+         "Cannot open " + dir.File("missing.klk") + ": " + SystemMessage(ERROR_FILE_NOT_FOUND) + "."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -96,9 +109,9 @@ TEST(WindowsConfigurationStore, SavingRefusesReadOnlyFilesFoldersAndMissingFolde
         std::string path;
         std::string message;
     } cases[] = {
-        {readOnly, "Cannot open " + readOnly + ": Permission denied."},
-        {dir.path().string(), "Cannot open " + dir.path().string() + ": Is a directory."},
-        {missing, "Cannot open " + missing + ": No such file or directory."},
+        {readOnly, "Cannot open " + readOnly + ": " + SystemMessage(ERROR_ACCESS_DENIED) + "."},
+        {dir.Utf8(), "Cannot open " + dir.Utf8() + ": it is a folder, not a file."},
+        {missing, "Cannot open " + missing + ": " + SystemMessage(ERROR_PATH_NOT_FOUND) + "."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -126,6 +139,47 @@ TEST(WindowsConfigurationStore, SavingAFileWithTwoNamesChangesBoth) {
     SaveConfigurationFile(TaughtProgram(), first);
     EXPECT_EQ(ReadBytes(first), kTaughtBytes);
     EXPECT_EQ(ReadBytes(second), kTaughtBytes);
+}
+
+// Names in any language, as user folders have them: a program is saved (new,
+// replacing the file beside it, in place for a file with two names) and
+// loaded under its own name, and a message names the file whole.
+TEST(WindowsConfigurationStore, NamesInAnyLanguageAreSavedAndLoaded) {
+    const std::string names[] = {"José Müller", "Дмитрий", "Ελένη", "程序 プログラム", "🖱 clicks"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string folder = dir.File(name);
+        ASSERT_TRUE(std::filesystem::create_directory(testing::PathOf(folder)));
+        const std::string path = folder + "\\" + name + ".klk";
+
+        SaveConfigurationFile(TaughtProgram(), path);
+        EXPECT_EQ(ReadBytes(path), kTaughtBytes);
+        WriteBytes(path, std::string(5000, 'x'));
+        SaveConfigurationFile(TaughtProgram(), path);
+        EXPECT_EQ(ReadBytes(path), kTaughtBytes);
+        EXPECT_EQ(FilesIn(testing::PathOf(folder)), 1u);
+
+        const std::string second = folder + "\\" + name + " 2.klk";
+        WriteBytes(path, std::string(5000, 'x'));
+        ASSERT_TRUE(CreateHardLinkW(testing::PathOf(second).c_str(), testing::PathOf(path).c_str(), nullptr));
+        SaveConfigurationFile(TaughtProgram(), path);
+        EXPECT_EQ(ReadBytes(second), kTaughtBytes);
+
+        EventProgram loaded;
+        loaded.ResetProgram();
+        LoadConfigurationFile(second, loaded);
+        EXPECT_EQ(loaded.eventX[1], 150);
+        EXPECT_EQ(loaded.eventY[1], 162);
+
+        const std::string missing = folder + "\\" + name + " missing.klk";
+        try {
+            LoadConfigurationFile(missing, loaded);
+            ADD_FAILURE() << "loaded";
+        } catch (const ConfigurationFileError& error) {
+            EXPECT_EQ(error.message().rfind("Cannot open " + missing + ": ", 0), 0u) << error.message();
+        }
+    }
 }
 
 // A device such as NUL takes the program as it is, as /dev/null would.

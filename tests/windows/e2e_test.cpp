@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include "res/resource_ids.h"
 #include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
+#include "tests/windows/desktop_windows.h"
 #include "tests/windows/win32_process.h"
 
 // Klikomat.exe driven from outside as a user would (real input through
@@ -23,6 +26,13 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::BesideThisExecutable;
+using testing::Control;
+using testing::kGenerousWait;
+using testing::MatchTopWindow;
+using testing::TextOf;
+using testing::WaitFor;
+using testing::WaitForWindow;
+using testing::WindowSearch;
 using testing::ProgramBytes;
 using testing::ReadBytes;
 using testing::TempDir;
@@ -36,18 +46,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kTargetLeft = 40;
 constexpr int kTargetTop = 40;
 constexpr int kTargetSize = 200;
-
-// Far beyond what Wine takes on an idle machine: a busy one may take many
-// times that.
-constexpr auto kGenerousWait = 30s;
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kGenerousWait) {
-    for (auto deadline = Clock::now() + timeout; Clock::now() < deadline;) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
 
 std::vector<std::string> FileLines(const std::string& path) {
     std::ifstream in(path);
@@ -134,12 +132,13 @@ void PressKey(WORD key) {
     SendKey(key, false);
 }
 
+// Types UTF-8 text, a UTF-16 unit at a time, as an input method does.
 void TypeText(const std::string& text) {
-    for (char c : text) {
+    for (wchar_t c : testing::Wide(text)) {
         INPUT press[2]{};
         for (INPUT& input : press) {
             input.type = INPUT_KEYBOARD;
-            input.ki.wScan = static_cast<unsigned char>(c);
+            input.ki.wScan = static_cast<WORD>(c);
             input.ki.dwFlags = KEYEVENTF_UNICODE;
         }
         press[1].ki.dwFlags |= KEYEVENTF_KEYUP;
@@ -161,62 +160,38 @@ std::vector<std::string> OnePerPress(const std::vector<std::string>& presses) {
     return kept;
 }
 
-struct WindowSearch {
-    DWORD processId;
-    std::wstring title;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchTopWindow(HWND window, LPARAM parameter) {
-    auto* search = reinterpret_cast<WindowSearch*>(parameter);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    wchar_t title[256] = {};
-    GetWindowTextW(window, title, 256);
-    if (processId == search->processId && IsWindowVisible(window) && search->title == title) {
-        search->found = window;
-        return FALSE;
+// Pointer input from outside Wine, through XTest on the X server Wine draws
+// on, as a real mouse's comes (outside_pointer.sh carries it out): xdotool's
+// words, such as "mousemove 150 162 mousedown 1". True once done.
+bool FromOutside(const std::string& words) {
+    const char* folder = std::getenv("KLIKOMAT_OUTSIDE_POINTER");
+    const char* display = std::getenv("DISPLAY");
+    if (folder == nullptr || display == nullptr) {
+        ADD_FAILURE() << "no hand outside Wine (run through outside_pointer.sh)";
+        return false;
     }
-    return TRUE;
+    const std::wstring request = testing::Wide(std::string("Z:") + folder + "\\request");
+    {
+        std::ofstream out(std::filesystem::path(request + L".new"), std::ios::binary);
+        out << display << '\n' << words << '\n';
+    }
+    if (!MoveFileExW((request + L".new").c_str(), request.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
+    return WaitFor([&] { return GetFileAttributesW(request.c_str()) == INVALID_FILE_ATTRIBUTES; });
 }
 
-// The visible top-level window of that process with that title, once it is there.
-HWND WaitForWindow(DWORD processId, const std::wstring& title) {
-    WindowSearch search{processId, title};
-    WaitFor(
-        [&] {
-            EnumWindows(MatchTopWindow, reinterpret_cast<LPARAM>(&search));
-            return search.found != nullptr;
-        },
-        30s);
-    return search.found;
+// Whether Klikomat's teaching cover is over the screen.
+bool TeachingCoverShown() {
+    HWND cover = FindWindowW(L"KlikomatTeachingCover", nullptr);
+    return cover != nullptr && IsWindowVisible(cover);
 }
 
-struct ControlSearch {
-    int id;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchControl(HWND window, LPARAM parameter) {
-    auto* search = reinterpret_cast<ControlSearch*>(parameter);
-    if (GetDlgCtrlID(window) != search->id) return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
-// A control of the window, found by its number as the window's code finds it.
-HWND Control(HWND window, int id) {
-    ControlSearch search{id};
-    EnumChildWindows(window, MatchControl, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-std::string TextOf(HWND control) {
-    char text[256] = {};
-    DWORD_PTR length = 0;
-    SendMessageTimeoutA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
-                        &length);
-    return text;
+// Whether window a is above window b.
+bool Above(HWND a, HWND b) {
+    for (HWND window = GetTopWindow(nullptr); window != nullptr; window = GetWindow(window, GW_HWNDNEXT)) {
+        if (window == a) return true;
+        if (window == b) return false;
+    }
+    return false;
 }
 
 // Whether a window of the thread that owns window has taken the pointer.
@@ -423,7 +398,7 @@ TEST(WindowsEndToEnd, WindowTeachesAPositionSavesTheProgramAndRunsIt) {
     // target receives nothing.
     ClickControl(Control(window, IDC_SET_POSITION));
     // Set acts on the button's release, in Klikomat's own time.
-    ASSERT_TRUE(WaitFor([&] { return HasPointerCapture(window); })) << "Set did not take the pointer";
+    ASSERT_TRUE(WaitFor(TeachingCoverShown)) << "Set did not cover the screen";
     // The button stays down until Klikomat has taken the press, as a hand's
     // does on a machine that answers at once.
     SendMouseAt(150, 162, 0);
@@ -431,9 +406,9 @@ TEST(WindowsEndToEnd, WindowTeachesAPositionSavesTheProgramAndRunsIt) {
     SendMouseAt(150, 162, MOUSEEVENTF_LEFTDOWN);
     EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_EVENT_X)) == "150"; }));
     SendMouseAt(150, 162, MOUSEEVENTF_LEFTUP);
-    // The press's release ends the capture: only then has all of the click
-    // gone where it goes.
-    EXPECT_TRUE(WaitFor([&] { return !HasPointerCapture(window); })) << "the capture outlived the click";
+    // The press's release ends teaching: only then has all of the click gone
+    // where it goes.
+    EXPECT_TRUE(WaitFor([] { return !TeachingCoverShown(); })) << "the cover outlived the click";
     EXPECT_EQ(TextOf(Control(window, IDC_EVENT_X)), "150");
     EXPECT_EQ(TextOf(Control(window, IDC_EVENT_Y)), "162");
     EXPECT_EQ(target.Presses(), std::vector<std::string>{});
@@ -465,6 +440,39 @@ TEST(WindowsEndToEnd, WindowTeachesAPositionSavesTheProgramAndRunsIt) {
     EXPECT_EQ(klikomat.Wait(20s), 0);
 }
 
+// A program in a folder whose name holds letters of no single code page: the
+// player plays it, the window opens it from the command line (its boxes show
+// the first event) and saves it under such a name through the Save As dialog.
+TEST(WindowsEndToEnd, FilesNamedInAnyLanguagePlayOpenAndSave) {
+    TempDir dir;
+    ClickTarget target(dir);
+    const std::string folder = dir.File("José Дмитрий Ελένη 程序 🖱");
+    ASSERT_TRUE(std::filesystem::create_directory(testing::PathOf(folder)));
+    const std::string program = folder + "\\Программа 程序.klk";
+    const std::string bytes = ProgramBytes({{1, 140, 150, 1, 1, 3}});
+    testing::WriteBytes(program, bytes);
+
+    Win32Process player({BesideThisExecutable("Klikomat.exe"), "--play", program, "--rounds", "1"});
+    EXPECT_EQ(player.Wait(60s), 0) << player.Err();
+    EXPECT_EQ(player.Out(), "Executing event: 1\r\nEvent Execution Stopped\r\n");
+    EXPECT_EQ(target.WaitForPresses(4),
+              (std::vector<std::string>{"down right 140 150", "up right", "down right 140 150", "up right"}));
+
+    Win32Process klikomat({BesideThisExecutable("Klikomat.exe"), program});
+    HWND window = WaitForWindow(klikomat.Id(), L"Klikomat 1.0");
+    ASSERT_NE(window, nullptr) << "the main window did not open";
+    EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_EVENT_X)) == "140"; }));
+    EXPECT_EQ(TextOf(Control(window, IDC_EVENT_Y)), "150");
+
+    const std::string saved = folder + "\\Ελένη 程序 🖱.klk";
+    SaveThroughTheMenu(window, klikomat.Id(), saved);
+    ASSERT_TRUE(WaitFor([&] { return !ReadBytes(saved).empty(); }));
+    EXPECT_EQ(ReadBytes(saved), bytes);
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(klikomat.Wait(20s), 0);
+}
+
 // Esc while Set waits gives up teaching, leaves the event as it was and the
 // window open, and presses reach other windows again. Esc then closes the
 // window.
@@ -476,9 +484,10 @@ TEST(WindowsEndToEnd, EscWhileSetWaitsGivesUpTeaching) {
     ASSERT_NE(window, nullptr) << "the main window did not open";
 
     ClickControl(Control(window, IDC_SET_POSITION));
-    ASSERT_TRUE(WaitFor([&] { return HasPointerCapture(window); }, 5s)) << "Set did not take the pointer";
+    ASSERT_TRUE(WaitFor(TeachingCoverShown)) << "Set did not cover the screen";
     PressKey(VK_ESCAPE);
-    ASSERT_TRUE(WaitFor([&] { return !HasPointerCapture(window); }, 5s)) << "Esc did not let go of the pointer";
+    ASSERT_TRUE(WaitFor([] { return !TeachingCoverShown(); })) << "Esc did not take the cover away";
+    EXPECT_FALSE(HasPointerCapture(window));
     EXPECT_TRUE(IsWindow(window));
     EXPECT_TRUE(klikomat.Running());
     ClickAt(150, 162);
@@ -526,34 +535,140 @@ TEST(WindowsEndToEnd, TheWindowMenuEndsWithTheAboutEntry) {
     EXPECT_EQ(klikomat.Wait(20s), 0);
 }
 
-// With the option on, every event shown puts the window on top and activates
-// it again, also when the user has gone to another window meanwhile.
-TEST(WindowsEndToEnd, AlwaysOnTopIsAppliedAgainAtEveryEventShown) {
+// Set, then a click on a window of another program as a real mouse makes it
+// (from outside Wine): the position is taken and neither the press nor its
+// release reaches that program; later clicks reach it again.
+TEST(WindowsEndToEnd, SetTakesAClickOnAnotherProgramsWindowFromOutside) {
     TempDir dir;
     ClickTarget target(dir);
-    // A move alone, every 3 seconds, onto the target: it clicks nothing.
-    const std::string program = testing::WriteProgramFile(dir, {{1, 90, 90, 1, 3, 4}}, 1);
-    Win32Process klikomat({BesideThisExecutable("Klikomat.exe"), program});
+    Win32Process klikomat({BesideThisExecutable("Klikomat.exe")});
     HWND window = WaitForWindow(klikomat.Id(), L"Klikomat 1.0");
     ASSERT_NE(window, nullptr) << "the main window did not open";
-    ASSERT_TRUE(WaitFor([&] { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }));
 
-    ClickControl(Control(window, IDC_START));
-    ASSERT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_STATUS)) == "Executing event: 1"; }));
-    // The user clicks the other window, which comes to the front...
-    ClickAt(90, 90);
-    const HWND targetWindow = FindWindowW(L"KlikomatClickTarget", nullptr);
-    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == targetWindow; }));
-    EXPECT_EQ(target.WaitForPresses(2).size(), 2u);
-    // ...until the next event is shown.
-    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == window; }));
-    EXPECT_NE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    ClickControl(Control(window, IDC_SET_POSITION));
+    ASSERT_TRUE(WaitFor(TeachingCoverShown)) << "Set did not cover the screen";
+    ASSERT_TRUE(FromOutside("mousemove 150 162 mousedown 1"));
+    EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_EVENT_X)) == "150"; })) << "the press was not taken";
+    ASSERT_TRUE(FromOutside("mouseup 1"));
+    EXPECT_TRUE(WaitFor([] { return !TeachingCoverShown(); })) << "the cover outlived the click";
+    EXPECT_EQ(TextOf(Control(window, IDC_EVENT_X)), "150");
+    EXPECT_EQ(TextOf(Control(window, IDC_EVENT_Y)), "162");
+    EXPECT_EQ(target.Presses(), std::vector<std::string>{});
 
-    // Klikomat --stop stops the window's run as Stop does.
-    Win32Process stop({BesideThisExecutable("Klikomat.exe"), "--stop"});
-    EXPECT_EQ(stop.Wait(20s), 0) << stop.Err();
-    EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_STATUS)) == "Event Execution Stopped"; }));
+    ASSERT_TRUE(FromOutside("mousemove 100 99 click 1"));
+    EXPECT_EQ(OnePerPress(target.WaitForPresses(2)), (std::vector<std::string>{"down left 100 99", "up left"}));
 
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(klikomat.Wait(20s), 0);
+}
+
+// The program a run works in keeps the keyboard: each event shown puts
+// Klikomat above it (in the topmost layer with Always on top) without
+// activating it, with the option and without.
+TEST(WindowsEndToEnd, TheClickedProgramKeepsTheFocusWhileEventsAreShown) {
+    for (const int onTop : {1, 0}) {
+        SCOPED_TRACE(onTop ? "always on top" : "not on top");
+        TempDir dir;
+        ClickTarget target(dir);
+        const HWND targetWindow = FindWindowW(L"KlikomatClickTarget", nullptr);
+        // Moves alone onto the target, a second apart: they click nothing.
+        const std::string program = testing::WriteProgramFile(dir, {{1, 90, 90, 1, 1, 4}, {2, 120, 90, 1, 1, 4}}, onTop);
+        Win32Process klikomat({BesideThisExecutable("Klikomat.exe"), program});
+        HWND window = WaitForWindow(klikomat.Id(), L"Klikomat 1.0");
+        ASSERT_NE(window, nullptr) << "the main window did not open";
+        ASSERT_TRUE(WaitFor([&] { return ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) == (onTop != 0); }));
+
+        ClickControl(Control(window, IDC_START));
+        ASSERT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_STATUS)) == "Executing event: 1"; }));
+        // The user clicks the other program, which takes the keyboard...
+        ASSERT_TRUE(FromOutside("mousemove 150 150 click 1"));
+        ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == targetWindow; }));
+        // ...and keeps it while two more events are shown, Klikomat above it.
+        EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_STATUS)) == "Executing event: 2"; }));
+        EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_STATUS)) == "Executing event: 1"; }));
+        EXPECT_EQ(GetForegroundWindow(), targetWindow);
+        EXPECT_TRUE(Above(window, targetWindow));
+        EXPECT_EQ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, onTop != 0);
+
+        // Klikomat --stop stops the window's run as Stop does.
+        Win32Process stop({BesideThisExecutable("Klikomat.exe"), "--stop"});
+        EXPECT_EQ(stop.Wait(20s), 0) << stop.Err();
+        EXPECT_TRUE(WaitFor([&] { return TextOf(Control(window, IDC_STATUS)) == "Event Execution Stopped"; }));
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(klikomat.Wait(20s), 0);
+    }
+}
+
+// Every action's text, in the system's message font that the window uses,
+// fits the closed list: its client area less the arrow button (a scroll bar's
+// width), the edges and the selection's margins (the highlight and the focus
+// rectangle, 5 pixels a side). The list stays clear of the
+// Wait box.
+TEST(WindowsEndToEnd, TheActionListShowsEveryTextWhole) {
+    Win32Process klikomat({BesideThisExecutable("Klikomat.exe")});
+    HWND window = WaitForWindow(klikomat.Id(), L"Klikomat 1.0");
+    ASSERT_NE(window, nullptr) << "the main window did not open";
+    HWND list = Control(window, IDC_EVENT_ACTION);
+    RECT client{};
+    GetClientRect(list, &client);
+    const int room = client.right - GetSystemMetrics(SM_CXVSCROLL) - 2 * GetSystemMetrics(SM_CXEDGE) - 10;
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ before = SelectObject(dc, font);
+    const int count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+    EXPECT_EQ(count, 13);
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[64] = {};
+        SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &size);
+        EXPECT_LE(size.cx, room) << testing::Utf8(text);
+    }
+    SelectObject(dc, before);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    RECT listRect{};
+    RECT waitRect{};
+    GetWindowRect(list, &listRect);
+    GetWindowRect(Control(window, IDC_EVENT_WAIT), &waitRect);
+    EXPECT_LT(listRect.right, waitRect.left);
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(klikomat.Wait(20s), 0);
+}
+
+BOOL CALLBACK CollectTexts(HWND window, LPARAM parameter) {
+    wchar_t text[512] = {};
+    GetWindowTextW(window, text, 512);
+    *reinterpret_cast<std::string*>(parameter) += testing::Utf8(text) + "\n";
+    return TRUE;
+}
+
+// F1 with no help page beside the executable names the page and the reason.
+TEST(WindowsEndToEnd, F1WithoutTheHelpPageSaysWhichPageAndWhy) {
+    TempDir dir;
+    const std::string copy = dir.File("Klikomat.exe");
+    ASSERT_TRUE(CopyFileW(testing::Wide(BesideThisExecutable("Klikomat.exe")).c_str(), testing::Wide(copy).c_str(), TRUE));
+    Win32Process klikomat({copy});
+    HWND window = WaitForWindow(klikomat.Id(), L"Klikomat 1.0");
+    ASSERT_NE(window, nullptr) << "the main window did not open";
+    Activate(window);
+    HWND box = nullptr;
+    for (auto limit = Clock::now() + kGenerousWait; box == nullptr && Clock::now() < limit;) {
+        PressKey(VK_F1);
+        box = WaitForWindow(klikomat.Id(), L"Klikomat");
+    }
+    ASSERT_NE(box, nullptr) << "no message came";
+    std::string texts;
+    EnumChildWindows(box, CollectTexts, reinterpret_cast<LPARAM>(&texts));
+    EXPECT_NE(texts.find("Cannot open the help page " + dir.File("Klikomat.html") + ": the file is not there."),
+              std::string::npos)
+        << texts;
+    PostMessageW(box, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }));
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(klikomat.Wait(20s), 0);
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/win32/wide_text.h"
 #include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/windows/win32_process.h"
@@ -42,9 +44,15 @@ TEST(Executable, ReportsUsageAndFileErrorsWithTheirStatuses) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "Klikomat 1.0\r\n");
 
+    // The help says what Windows offers, not the other systems' backends and keys.
     const Result help = RunKlikomat({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--play"), std::string::npos);
+    EXPECT_NE(help.out.find("--backend NAME    win32, the only backend on Windows"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("F1 to F24"), std::string::npos);
+    for (const char* other : {"x11", "X11", "wlroots", "portal", "X key"}) {
+        EXPECT_EQ(help.out.find(other), std::string::npos) << other;
+    }
 
     const Result unknown = RunKlikomat({"--frobnicate"});
     EXPECT_EQ(unknown.status, 2);
@@ -55,7 +63,8 @@ TEST(Executable, ReportsUsageAndFileErrorsWithTheirStatuses) {
 
     const Result missing = RunKlikomat({"--dump", "C:\\nonexistent\\x.klk"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "Klikomat: cannot read C:\\nonexistent\\x.klk: No such file or directory\r\n");
+    EXPECT_EQ(missing.err,
+              "Klikomat: cannot read C:\\nonexistent\\x.klk: " + SystemMessage(ERROR_PATH_NOT_FOUND) + "\r\n");
 }
 
 // What is not a file on a disk is refused at once by every mode that loads,
@@ -66,7 +75,7 @@ TEST(Executable, RefusesDevicesFoldersAndOtherBackends) {
         std::string err;
     } cases[] = {
         {{"--dump", "NUL"}, "Klikomat: cannot read NUL: not a regular file\r\n"},
-        {{"--dry-run", "C:\\windows"}, "Klikomat: cannot read C:\\windows: Is a directory\r\n"},
+        {{"--dry-run", "C:\\windows"}, "Klikomat: cannot read C:\\windows: it is a folder, not a file\r\n"},
         {{"--play", "CON"}, "Klikomat: cannot read CON: not a regular file\r\n"},
         {{"--backend-info", "--backend", "x11"},
          "Klikomat: --backend x11 is not available on Windows, where clicks go through SendInput.\r\n"},
@@ -97,6 +106,33 @@ TEST(Executable, DumpsAndDryRunsAProgramFile) {
     EXPECT_EQ(dryRun.status, 0);
     EXPECT_NE(dryRun.out.find("mouse_event 0x8001"), std::string::npos);
     EXPECT_NE(dryRun.out.find("mouse_event 0x8001 32768 32768"), std::string::npos);
+}
+
+// A file whose name holds letters of no single code page is read by the
+// modes that load, and a message names it whole (in UTF-8, as it prints).
+TEST(Executable, DumpsAndDryRunsFilesNamedInAnyLanguage) {
+    const std::string names[] = {"José Müller", "Дмитрий", "Ελένη", "程序 プログラム", "🖱 clicks"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string folder = dir.File(name);
+        std::filesystem::create_directory(testing::PathOf(folder));
+        const std::string file = folder + "\\" + name + ".klk";
+        testing::WriteBytes(file, testing::ProgramBytes({{1, 140, 150, 1, 1, 3}}));
+
+        const Result dump = RunKlikomat({"--dump", file});
+        EXPECT_EQ(dump.status, 0) << dump.err;
+        EXPECT_EQ(dump.out.substr(0, dump.out.find('\n') + 1), "1 140 150 1 1 3\r\n");
+
+        const Result dryRun = RunKlikomat({"--dry-run", file, "--ticks", "1"});
+        EXPECT_EQ(dryRun.status, 0) << dryRun.err;
+        EXPECT_NE(dryRun.out.find("mouse_event 0x8001"), std::string::npos);
+
+        const std::string missing = folder + "\\" + name + " missing.klk";
+        const Result refused = RunKlikomat({"--dump", missing});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err.rfind("Klikomat: cannot read " + missing + ": ", 0), 0u) << refused.err;
+    }
 }
 
 }  // namespace

@@ -11,11 +11,34 @@
 
 namespace klikomat::testing {
 
+inline std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int size = static_cast<int>(utf8.size());
+    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), static_cast<int>(wide.size()));
+    return wide;
+}
+
+inline std::string Utf8(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int size = static_cast<int>(wide.size());
+    std::string utf8(
+        static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr)),
+        '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
+    return utf8;
+}
+
 // A Windows program started with pipes on its standard output and error,
 // which are collected while waiting. Killed if still running when it goes.
 class Win32Process {
 public:
-    explicit Win32Process(const std::vector<std::string>& arguments) {
+    // Each argument (UTF-8) quoted, as the system's own parser splits them again.
+    explicit Win32Process(const std::vector<std::string>& arguments) : Win32Process(Quoted(arguments)) {}
+
+    // A command line as it stands, for programs that parse theirs in their own
+    // way (an installer's /D= takes the rest of the line, spaces and all).
+    explicit Win32Process(std::wstring commandLine) {
         SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         HANDLE outWrite = nullptr;
         HANDLE errWrite = nullptr;
@@ -25,23 +48,18 @@ public:
         SetHandleInformation(m_out, HANDLE_FLAG_INHERIT, 0);
         SetHandleInformation(m_err, HANDLE_FLAG_INHERIT, 0);
 
-        STARTUPINFOA startup{};
+        STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
         startup.hStdOutput = outWrite;
         startup.hStdError = errWrite;
-        std::string commandLine;
-        for (const std::string& argument : arguments) {
-            if (!commandLine.empty()) commandLine += ' ';
-            commandLine += '"' + argument + '"';
-        }
         PROCESS_INFORMATION info{};
-        const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+        const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                             &startup, &info);
         CloseHandle(outWrite);
         CloseHandle(errWrite);
-        if (!started) throw std::runtime_error("cannot start " + commandLine);
+        if (!started) throw std::runtime_error("cannot start " + Utf8(commandLine));
         CloseHandle(info.hThread);
         m_process = info.hProcess;
         m_processId = info.dwProcessId;
@@ -59,6 +77,15 @@ public:
 
     Win32Process(const Win32Process&) = delete;
     Win32Process& operator=(const Win32Process&) = delete;
+
+    static std::wstring Quoted(const std::vector<std::string>& arguments) {
+        std::wstring commandLine;
+        for (const std::string& argument : arguments) {
+            if (!commandLine.empty()) commandLine += L' ';
+            commandLine += L'"' + Wide(argument) + L'"';
+        }
+        return commandLine;
+    }
 
     bool Running() const { return WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT; }
     DWORD Id() const { return m_processId; }
