@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/session_bus.h"
+
 namespace klikomat::testing {
 
 // Where the portal's consent dialog has its controls on a 1024 x 768 monitor
@@ -45,13 +47,7 @@ class MutterPointer {
 public:
     explicit MutterPointer(const std::string& busAddress, ConsentDialogLayout dialog = InstalledConsentDialog())
         : m_dialog(dialog) {
-        GError* error = nullptr;
-        m_bus = g_dbus_connection_new_for_address_sync(
-            busAddress.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error);
-        if (m_bus == nullptr) throw Failure("cannot connect to the bus " + busAddress, error);
+        m_bus = ConnectToBus(busAddress);
 
         GVariant* reply = Call(kRemoteDesktop, "/org/gnome/Mutter/RemoteDesktop", kRemoteDesktop, "CreateSession",
                                nullptr, "(o)");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/rgb_image.h"
+#include "tests/support/session_bus.h"
 
 namespace klikomat::testing {
 
@@ -20,13 +21,7 @@ public:
     // runDir: the desktop's XDG_RUNTIME_DIR, where its PipeWire listens.
     MutterScreen(const std::string& busAddress, std::string runDir, int width, int height)
         : m_run(std::move(runDir)), m_width(width), m_height(height) {
-        GError* error = nullptr;
-        m_bus = g_dbus_connection_new_for_address_sync(
-            busAddress.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error);
-        if (m_bus == nullptr) throw Failure("cannot connect to the bus " + busAddress, error);
+        m_bus = ConnectToBus(busAddress);
 
         GVariantBuilder options;
         g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/support/session_bus.h"
+
 namespace klikomat::testing {
 
 // The calls made to an interface of the desktop portal on a test desktop's
@@ -15,13 +17,8 @@ namespace klikomat::testing {
 class PortalCalls {
 public:
     PortalCalls(const std::string& busAddress, const std::string& interface) {
+        m_bus = ConnectToBus(busAddress);
         GError* error = nullptr;
-        m_bus = g_dbus_connection_new_for_address_sync(
-            busAddress.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error);
-        if (m_bus == nullptr) throw Failure("cannot connect to the bus " + busAddress, error);
         m_filter = g_dbus_connection_add_filter(m_bus, &PortalCalls::Seen, this, nullptr);
         const std::string rule = "type='method_call',interface='" + interface + "'";
         const gchar* rules[] = {rule.c_str(), nullptr};

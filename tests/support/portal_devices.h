@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/session_bus.h"
+
 namespace klikomat::testing {
 
 // A keyboard and a pointer of the desktop's remote-desktop portal, as a
@@ -17,13 +19,7 @@ namespace klikomat::testing {
 class PortalDevices {
 public:
     explicit PortalDevices(const std::string& busAddress) : m_context(g_main_context_new()) {
-        GError* error = nullptr;
-        m_bus = g_dbus_connection_new_for_address_sync(
-            busAddress.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error);
-        if (m_bus == nullptr) Fail("cannot connect to the bus " + busAddress, error);
+        m_bus = ConnectToBus(busAddress);
 
         GVariant* created = Request("CreateSession", [](const char* token) {
             GVariantBuilder options;
