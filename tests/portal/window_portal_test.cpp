@@ -39,22 +39,6 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 2 * testi
     return testing::PumpLongerUntil(condition, timeoutMs);
 }
 
-// Message boxes are answered at once, their texts kept, none shown.
-class MessageCatcher : public wxModalDialogHook {
-public:
-    MessageCatcher() { Register(); }
-    ~MessageCatcher() override { Unregister(); }
-    std::vector<std::string> texts;
-
-protected:
-    int Enter(wxDialog* dialog) override {
-        auto* box = wxDynamicCast(dialog, wxMessageDialogBase);
-        texts.push_back(box != nullptr ? box->GetMessage().ToStdString() : "(not a message box)");
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-};
-
 class WindowOnPortal : public testing::PortalWindowTest<MutterDesktop> {
 protected:
     // Start, and the desktop's question showing (it takes the focus).
@@ -161,7 +145,7 @@ TEST_F(WindowOnPortal, TheDesktopShowsThroughTheCoversWhileSetWaits) {
 // A refusal says so in a message box and leaves the window as before Start:
 // stopped, everything editable, nothing clicked.
 TEST_F(WindowOnPortal, RefusalLeavesEverythingEditable) {
-    MessageCatcher messages;
+    testing::MessageCatcher messages;
     StartAndAwaitTheQuestion();
     // Cancel again while no answer has come: on a busy machine the first
     // click can come before the dialog takes clicks.

@@ -11,7 +11,10 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/wx.h>
 
@@ -54,6 +57,22 @@ private:
 inline bool PumpLongerUntil(const std::function<bool()>& condition, int timeoutMs = 2 * kGenerousWaitMs) {
     return PumpUntil(condition, timeoutMs);
 }
+
+// Message boxes are answered at once, their texts kept, none shown.
+class MessageCatcher : public wxModalDialogHook {
+public:
+    MessageCatcher() { Register(); }
+    ~MessageCatcher() override { Unregister(); }
+    std::vector<std::string> texts;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        auto* box = wxDynamicCast(dialog, wxMessageDialogBase);
+        texts.push_back(box != nullptr ? box->GetMessage().ToStdString() : "(not a message box)");
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
 
 // A full-screen window under Klikomat's, printing the presses it receives.
 class ClickRecorder {

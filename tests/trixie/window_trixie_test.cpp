@@ -39,22 +39,6 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 2 * testi
     return testing::PumpLongerUntil(condition, timeoutMs);
 }
 
-// Message boxes are answered at once, their texts kept, none shown.
-class MessageCatcher : public wxModalDialogHook {
-public:
-    MessageCatcher() { Register(); }
-    ~MessageCatcher() override { Unregister(); }
-    std::vector<std::string> texts;
-
-protected:
-    int Enter(wxDialog* dialog) override {
-        auto* box = wxDynamicCast(dialog, wxMessageDialogBase);
-        texts.push_back(box != nullptr ? box->GetMessage().ToStdString() : "(not a message box)");
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-};
-
 // One window of the portal backend, as a run of Klikomat has it: its own
 // connection to the portal, asked at its first Start.
 class PortalWindow {
@@ -131,7 +115,7 @@ constexpr char kScreenOnly[] = "shared the screen but not the pointer";
 // asking: had the desktop asked, the test would have refused it.
 TEST_F(WindowOnGnome48, AsksOnceFollowsThePointerAndASecondWindowRunsWithoutAsking) {
     auto& desktop = MutterEnvironment::Get();
-    MessageCatcher messages;
+    testing::MessageCatcher messages;
     {
         PortalWindow first(m_program);
         TeachTheCorner();
