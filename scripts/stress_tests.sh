@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the tests that drive a desktop N times (default 3) while busy loops
 # keep every core at 100%, as on a CI machine doing other work: the labels
-# display, wayland, portal and kde of the Linux build (build/), and the Windows
+# display, wayland, portal, kde and trixie of the Linux build (build/), and the Windows
 # tests under Wine (build-windows/, when it is built). Reports every test that
 # failed, by round and name, and exits with 1 if any did. Build first
 # (scripts/build.sh, scripts/build_windows.sh); the logs stay in a folder
@@ -52,7 +52,7 @@ run() {
 }
 
 for round in $(seq "$rounds"); do
-  run "round$round-linux" build -L 'display|wayland|portal|kde'
+  run "round$round-linux" build -L 'display|wayland|portal|kde|trixie'
   if [ -f build-windows/CTestTestfile.cmake ]; then
     run "round$round-windows" build-windows
   fi
