@@ -266,8 +266,13 @@ TEST(PlayerOnGnome48, TheStopKeyAddedInTheShellsDialogStopsTheRun) {
         },
         20s))
         << recorder->out;
-    desktop.AddShortcuts();
-    ASSERT_TRUE(player.WaitUntil([&] { return calls.Count("ListShortcuts") >= 2; }, 20s))
+    // Added again should the clicks come before the dialog takes them (seen
+    // on a busy machine: the dialog still up, nothing added).
+    for (int attempt = 0; attempt < 3 && calls.Count("ListShortcuts") < 2; ++attempt) {
+        desktop.AddShortcuts();
+        player.WaitUntil([&] { return calls.Count("ListShortcuts") >= 2; }, 10s);
+    }
+    ASSERT_GE(calls.Count("ListShortcuts"), 2)
         << calls.Summary() << player.err << desktop.Log("portal") << desktop.Log("portal-gnome") << recorder->out;
 
     ASSERT_EQ(PressUntilStopped(player, [&] { desktop.Pointer().TapKey(GnomeShellDesktop::kF8); }), 0)

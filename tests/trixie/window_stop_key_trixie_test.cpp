@@ -10,16 +10,19 @@
 #include "tests/support/gnome_shell_desktop.h"
 #include "tests/support/portal_calls.h"
 #include "tests/support/portal_window_harness.h"
+#include "tests/trixie/consent_dialog.h"
 
 namespace klikomat {
 namespace {
 
 using testing::GnomeShellDesktop;
-using testing::Pump;
 using testing::PumpLongerUntil;
 using ShellEnvironment = testing::DesktopEnvironment<GnomeShellDesktop>;
 
 class WindowOnGnome48 : public testing::PortalWindowTest<GnomeShellDesktop> {};
+
+// What the run says when the answer shared the screen only.
+constexpr char kScreenOnly[] = "shared the screen but not the pointer";
 
 // Start asks for the pointer, then the shell asks to add F8; once added, F8
 // pressed on the desktop stops the run, and the window is editable again.
@@ -29,16 +32,32 @@ TEST_F(WindowOnGnome48, TheStopKeyAddedInTheShellsDialogStopsTheRun) {
     // A click every two seconds, on the recorder's corner: time between for
     // the test's own clicks on the dialogs.
     m_program.eventWait[1] = 2;
-    Press(IDC_START);
-    ASSERT_TRUE(PumpLongerUntil([&] { return !m_window->IsActive(); })) << "the desktop's question did not show";
-    Pump(500);
-    desktop.GiveConsent();
-    ASSERT_TRUE(PumpLongerUntil([&] { return Text(IDC_STATUS) == "Executing event: 1"; })) << Text(IDC_STATUS);
+    // A refusal's message box is caught, not left waiting for a hand.
+    testing::MessageCatcher messages;
+    const auto recorded = [&] {
+        m_recorder->Buttons();
+        return m_recorder->All();
+    };
+    // Asked again (at most twice more) when the answer missed the switch
+    // while the shell was still opening the dialog: the run then stops with
+    // the message, and a user would start again.
+    for (int ask = 0; ask < 3; ++ask) {
+        messages.texts.clear();
+        const std::size_t parked = testing::ParkOnTheDialogMargin(desktop, recorded);
+        Press(IDC_START);
+        ASSERT_TRUE(PumpLongerUntil([&] { return testing::DialogShown(recorded(), parked) != std::string::npos; }))
+            << "the desktop's question did not show";
+        desktop.GiveConsent();
+        PumpLongerUntil([&] { return Text(IDC_STATUS) == "Executing event: 1" || !messages.texts.empty(); });
+        if (messages.texts.empty() || messages.texts[0].find(kScreenOnly) == std::string::npos) break;
+    }
+    ASSERT_TRUE(PumpLongerUntil([&] { return Text(IDC_STATUS) == "Executing event: 1"; }))
+        << Text(IDC_STATUS) << ": " << (messages.texts.empty() ? "" : messages.texts[0]);
     ASSERT_TRUE(PumpLongerUntil([&] { return calls.Count("BindShortcuts") == 1; })) << calls.Summary();
 
     // Added again should the first click come before the dialog takes clicks.
     for (int attempt = 0; attempt < 3 && calls.Count("ListShortcuts") < 2; ++attempt) {
-        Pump(1000);
+        testing::Pump(1000);
         desktop.AddShortcuts();
         PumpLongerUntil([&] { return calls.Count("ListShortcuts") >= 2; }, 5000);
     }
