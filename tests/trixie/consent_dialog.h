@@ -13,6 +13,10 @@
 
 namespace klikomat::testing {
 
+// What a run says when the answer shared the screen only: the switch was
+// clicked while the dialog was still opening, and a user would start again.
+inline constexpr char kScreenOnly[] = "shared the screen but not the pointer";
+
 // Puts the pointer on the dialog's margin and waits until the recorder sees
 // it there (read by read(), which returns the recorder's output so far);
 // where the recorder's output stood then, for DialogShown.

@@ -74,11 +74,6 @@ struct PlayResult {
     std::string err;
 };
 
-// What the player says when the answer shared the screen only: the switch
-// was clicked while the dialog was still opening (mutter animates it, and a
-// click then lands beside the switch).
-constexpr char kScreenOnly[] = "the desktop shared the screen but not the pointer";
-
 PlayResult PlayOnce(MutterDesktop& desktop, ChildProcess& recorder, const std::vector<std::string>& arguments,
                     Answer answer) {
     PlayResult result;
@@ -131,7 +126,7 @@ PlayResult Play(MutterDesktop& desktop, ChildProcess& recorder, const std::vecto
                 Answer answer) {
     PlayResult result = PlayOnce(desktop, recorder, arguments, answer);
     for (int again = 0; again < 2 && result.asked && answer == Answer::Allow &&
-                        result.err.find(kScreenOnly) != std::string::npos;
+                        result.err.find(testing::kScreenOnly) != std::string::npos;
          ++again) {
         result = PlayOnce(desktop, recorder, arguments, answer);
     }

@@ -21,9 +21,6 @@ using ShellEnvironment = testing::DesktopEnvironment<GnomeShellDesktop>;
 
 class WindowOnGnome48 : public testing::PortalWindowTest<GnomeShellDesktop> {};
 
-// What the run says when the answer shared the screen only.
-constexpr char kScreenOnly[] = "shared the screen but not the pointer";
-
 // Start asks for the pointer, then the shell asks to add F8; once added, F8
 // pressed on the desktop stops the run, and the window is editable again.
 TEST_F(WindowOnGnome48, TheStopKeyAddedInTheShellsDialogStopsTheRun) {
@@ -49,7 +46,7 @@ TEST_F(WindowOnGnome48, TheStopKeyAddedInTheShellsDialogStopsTheRun) {
             << "the desktop's question did not show";
         desktop.GiveConsent();
         PumpLongerUntil([&] { return Text(IDC_STATUS) == "Executing event: 1" || !messages.texts.empty(); });
-        if (messages.texts.empty() || messages.texts[0].find(kScreenOnly) == std::string::npos) break;
+        if (messages.texts.empty() || messages.texts[0].find(testing::kScreenOnly) == std::string::npos) break;
     }
     ASSERT_TRUE(PumpLongerUntil([&] { return Text(IDC_STATUS) == "Executing event: 1"; }))
         << Text(IDC_STATUS) << ": " << (messages.texts.empty() ? "" : messages.texts[0]);

@@ -107,7 +107,6 @@ protected:
 };
 
 constexpr char kClick[] = "press 1 1000 740\nrelease 1 1000 740\n";
-constexpr char kScreenOnly[] = "shared the screen but not the pointer";
 
 // The first window's Start asks; once allowed it clicks on the taught pixel,
 // and the position box shows the pointer where the desktop puts it. A second
@@ -131,7 +130,7 @@ TEST_F(WindowOnGnome48, AsksOnceFollowsThePointerAndASecondWindowRunsWithoutAski
             ASSERT_TRUE(PumpUntil([&] { return QuestionShown(parked); })) << "the desktop's question did not show";
             desktop.GiveConsent();
             PumpUntil([&] { return m_recorder->Buttons() == kClick || !messages.texts.empty(); });
-            if (messages.texts.empty() || messages.texts[0].find(kScreenOnly) == std::string::npos) break;
+            if (messages.texts.empty() || messages.texts[0].find(testing::kScreenOnly) == std::string::npos) break;
         }
         ASSERT_TRUE(PumpUntil([&] { return m_recorder->Buttons() == kClick; }))
             << first.Text(IDC_STATUS) << ": " << (messages.texts.empty() ? "" : messages.texts[0]) << "\n"
