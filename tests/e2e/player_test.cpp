@@ -1,15 +1,12 @@
 // Klikomat --play on a private Xvfb, its clicks seen by a window of our own.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
 #include <array>
-#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -182,23 +179,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Player, LosingTheDisplayDuringALongWaitEndsWithOne) {
     TempDir dir;
     XvfbServer server(1024, 768);
+    // Closed before the server goes: its connection would end this process.
+    std::optional<ClickRecorder> recorder(std::in_place, server.display());
     ChildProcess player(Play(WriteProgram(dir, {{5, 300, 200, 1, 86400, MouseAction::LeftClick}})),
                         {{"DISPLAY", server.display()}});
     ASSERT_TRUE(player.WaitForOutput("Executing event: 5\n", 30s)) << player.err;
     // The status comes before the click: the server goes once the click is
-    // over (the pointer on its pixel, the button up), in the day-long wait.
-    Display* display = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(display, nullptr);
-    const auto clickedAndReleased = [&] {
-        Window root = 0, child = 0;
-        int x = 0, y = 0, windowX = 0, windowY = 0;
-        unsigned int buttons = 0;
-        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX, &windowY, &buttons);
-        return x == 300 && y == 200 && (buttons & Button1Mask) == 0;
-    };
-    const auto giveUp = std::chrono::steady_clock::now() + 30s;
-    while (!clickedAndReleased() && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(5ms);
-    XCloseDisplay(display);
+    // over (its press and release seen), in the day-long wait.
+    ASSERT_TRUE(recorder->WaitUntil([](const auto& r) { return r.size() >= 2; }, 30s))
+        << Describe(recorder->records);
+    recorder.reset();
     server.Stop();
     ASSERT_EQ(player.Wait(30s), 1) << player.err;
     EXPECT_EQ(player.err, "Klikomat: lost the display\n");
