@@ -21,7 +21,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 clicks=${2:-61}
 
-if [ ! -x "$build/Klikomat" ] || [ ! -x "$build/tests/e2e/click_recorder" ] || [ ! -x "$build/bench/map_watcher" ] ||
+if [ ! -x "$build/Klikomat" ] || [ ! -x "$build/tests/x11/click_recorder" ] || [ ! -x "$build/bench/map_watcher" ] ||
    [ ! -x "$build/tests/wayland/wayland_click_recorder" ] || [ ! -x "$build/tests/portal/xdg_click_recorder" ] ||
    [ ! -x "$build/tests/portal/mutter_answer" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -29,7 +29,7 @@ if [ ! -x "$build/Klikomat" ] || [ ! -x "$build/tests/e2e/click_recorder" ] || [
     --target Klikomat click_recorder map_watcher wayland_click_recorder xdg_click_recorder mutter_answer >/dev/null
 fi
 klikomat=$build/Klikomat
-recorder=$build/tests/e2e/click_recorder
+recorder=$build/tests/x11/click_recorder
 watcher=$build/bench/map_watcher
 command -v xdotool >/dev/null || { echo "xdotool is missing (Debian package xdotool)" >&2; exit 1; }
 command -v sway >/dev/null || { echo "sway is missing (Debian package sway)" >&2; exit 1; }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/stop_key.h"
+#include "platform/keys/stop_key.h"
 #include "playback/mouse_input.h"
 
 namespace klikomat {

@@ -1,6 +1,6 @@
 #include "cli/entry_points.h"
 #include "cli/headless_commands.h"
-#include "platform/desktop_input.h"
+#include "platform/input/desktop_input.h"
 
 namespace klikomat {
 

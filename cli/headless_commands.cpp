@@ -5,8 +5,8 @@
 #include "model/configuration_file.h"
 #include "model/decimal_text.h"
 #include "model/extension_block.h"
-#include "platform/configuration_store.h"
-#include "platform/stop_requests.h"
+#include "platform/system/configuration_store.h"
+#include "platform/system/stop_requests.h"
 #include "playback/pointer_operations.h"
 #include "playback/run_scheduler.h"
 

@@ -1,7 +1,7 @@
 #include "platform/backend_table.h"
 
-#include "platform/desktop_input.h"
-#include "platform/stop_key.h"
+#include "platform/input/desktop_input.h"
+#include "platform/keys/stop_key.h"
 
 #ifndef _WIN32
 #include "platform/portal/desktop_input.h"

@@ -3,11 +3,11 @@
 #include <cstdlib>
 
 #include "platform/backend_table.h"
-#include "platform/desktop_input.h"
-#include "platform/pointer_permission.h"
-#include "platform/pointer_sightings.h"
-#include "platform/pointer_tracker.h"
-#include "platform/stop_key.h"
+#include "platform/input/desktop_input.h"
+#include "platform/input/pointer_permission.h"
+#include "platform/input/pointer_sightings.h"
+#include "platform/input/pointer_tracker.h"
+#include "platform/keys/stop_key.h"
 
 namespace klikomat {
 

@@ -3,9 +3,9 @@
 #include <wx/dialog.h>
 
 #include "model/event_program.h"
-#include "platform/close_signals.h"
-#include "platform/entry_style.h"
-#include "platform/lost_display.h"
+#include "platform/system/close_signals.h"
+#include "platform/window/entry_style.h"
+#include "platform/system/lost_display.h"
 #include "ui/automation_dlg.h"
 
 namespace klikomat {

@@ -10,10 +10,10 @@
 #include <wx/weakref.h>
 
 #include "platform/desktop_backend.h"
-#include "platform/pointer_permission.h"
-#include "platform/pointer_sightings.h"
-#include "platform/pointer_tracker.h"
-#include "platform/window_desktop.h"
+#include "platform/input/pointer_permission.h"
+#include "platform/input/pointer_sightings.h"
+#include "platform/input/pointer_tracker.h"
+#include "platform/window/window_desktop.h"
 #include "playback/mouse_input.h"
 
 class wxDialog;

@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "model/event_program.h"
-#include "platform/descriptor_watch.h"
-#include "platform/key_press_hook.h"
-#include "platform/stop_key.h"
-#include "platform/stop_requests.h"
-#include "platform/window_desktop.h"
+#include "platform/system/descriptor_watch.h"
+#include "platform/keys/key_press_hook.h"
+#include "platform/keys/stop_key.h"
+#include "platform/system/stop_requests.h"
+#include "platform/window/window_desktop.h"
 #include "playback/run_scheduler.h"
 #include "ui/window_ticks.h"
 

@@ -4,10 +4,10 @@
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
-#include "platform/help_launcher.h"
-#include "platform/whole_lines.h"
+#include "platform/window/help_launcher.h"
+#include "platform/window/whole_lines.h"
 #include "res/resource_ids.h"
-#include "ui/app_icon.h"
+#include "platform/window/app_icon.h"
 #include "ui/widgets/dialog_layout.h"
 
 namespace klikomat {

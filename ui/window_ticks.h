@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "model/event_program.h"
-#include "platform/paced_input.h"
-#include "platform/pointer_tracker.h"
+#include "platform/input/paced_input.h"
+#include "platform/input/pointer_tracker.h"
 #include "ui/widgets/tick_timer.h"
 
 namespace klikomat {

@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "platform/close_signals.h"
+#include "platform/system/close_signals.h"
 
 namespace klikomat {
 

@@ -1,7 +1,7 @@
 #include <gtk/gtk.h>
 #include <wx/dialog.h>
 
-#include "platform/dialog_fit.h"
+#include "platform/window/dialog_fit.h"
 
 namespace klikomat {
 

@@ -1,6 +1,6 @@
 #include <gtk/gtk.h>
 
-#include "platform/entry_style.h"
+#include "platform/window/entry_style.h"
 
 namespace klikomat {
 

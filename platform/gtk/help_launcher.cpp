@@ -1,4 +1,4 @@
-#include "platform/help_launcher.h"
+#include "platform/window/help_launcher.h"
 
 #include <wx/filename.h>
 #include <wx/process.h>
@@ -7,7 +7,7 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
-#include "platform/message_box.h"
+#include "platform/window/message_box.h"
 
 namespace klikomat {
 

@@ -1,6 +1,6 @@
 #include <gtk/gtk.h>
 
-#include "platform/key_press_hook.h"
+#include "platform/keys/key_press_hook.h"
 
 namespace klikomat {
 

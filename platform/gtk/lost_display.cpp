@@ -9,7 +9,7 @@
 #endif
 #include <unistd.h>
 
-#include "platform/lost_display.h"
+#include "platform/system/lost_display.h"
 
 namespace klikomat {
 

@@ -5,7 +5,7 @@
 #include <wx/event.h>
 #include <wx/window.h>
 
-#include "platform/pointer_grab.h"
+#include "platform/input/pointer_grab.h"
 
 namespace klikomat {
 

@@ -1,4 +1,4 @@
-#include "platform/toolkit_environment.h"
+#include "platform/window/toolkit_environment.h"
 
 #include <cstdlib>
 

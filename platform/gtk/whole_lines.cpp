@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/whole_lines.h"
+#include "platform/window/whole_lines.h"
 
 namespace klikomat {
 

@@ -1,4 +1,4 @@
-#include "platform/window_layer.h"
+#include "platform/window/window_layer.h"
 
 #include <wx/toplevel.h>
 

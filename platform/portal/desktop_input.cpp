@@ -8,7 +8,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/desktop_input.h"
+#include "platform/input/desktop_input.h"
 #include "platform/portal/portal_session.h"
 #include "platform/wayland/wayland_globals.h"
 #include "playback/pointer_operations.h"

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/desktop_input.h"
-#include "platform/pointer_permission.h"
-#include "platform/pointer_tracker.h"
+#include "platform/input/desktop_input.h"
+#include "platform/input/pointer_permission.h"
+#include "platform/input/pointer_tracker.h"
 #include "playback/mouse_input.h"
 
 namespace klikomat {

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/desktop_input.h"
+#include "platform/input/desktop_input.h"
 #include "platform/portal/desktop_input.h"
 #include "platform/portal/desktop_quirks.h"
 

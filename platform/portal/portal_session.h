@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pointer_tracker.h"
+#include "platform/input/pointer_tracker.h"
 #include "platform/portal/desktop_quirks.h"
 #include "platform/portal/ei_pointer.h"
 #include "platform/portal/portal_connection.h"

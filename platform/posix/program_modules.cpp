@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_modules.h"
+#include "platform/system/program_modules.h"
 
 namespace klikomat {
 

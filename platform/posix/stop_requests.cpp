@@ -1,4 +1,4 @@
-#include "platform/stop_requests.h"
+#include "platform/system/stop_requests.h"
 
 #include <dirent.h>
 #include <fcntl.h>

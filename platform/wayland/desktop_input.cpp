@@ -5,9 +5,9 @@
 #include <iostream>
 #include <thread>
 
-#include "platform/desktop_input.h"
-#include "platform/pointer_sightings.h"
-#include "platform/wayland/pointer_sighting.h"
+#include "platform/input/desktop_input.h"
+#include "platform/input/pointer_sightings.h"
+#include "platform/wayland/pointer_probe.h"
 #include "platform/wayland/wayland_globals.h"
 #include "playback/pointer_operations.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"

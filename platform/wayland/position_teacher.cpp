@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pointer_sightings.h"
+#include "platform/input/pointer_sightings.h"
 #include "platform/wayland/shm_buffer.h"
 #include "platform/wayland/wayland_globals.h"
-#include "platform/teaching_covers.h"
+#include "platform/input/teaching_covers.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 

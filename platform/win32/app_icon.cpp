@@ -2,7 +2,7 @@
 #include <wx/icon.h>
 #include <wx/iconbndl.h>
 
-#include "ui/app_icon.h"
+#include "platform/window/app_icon.h"
 
 namespace klikomat {
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <wx/app.h>
 
-#include "platform/close_signals.h"
+#include "platform/system/close_signals.h"
 
 namespace klikomat {
 

@@ -1,4 +1,4 @@
-#include "platform/descriptor_watch.h"
+#include "platform/system/descriptor_watch.h"
 
 #include <windows.h>
 #include <wx/app.h>

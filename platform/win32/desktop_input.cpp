@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/desktop_input.h"
+#include "platform/input/desktop_input.h"
 
 namespace klikomat {
 

@@ -1,4 +1,4 @@
-#include "platform/dialog_fit.h"
+#include "platform/window/dialog_fit.h"
 
 namespace klikomat {
 

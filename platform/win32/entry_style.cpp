@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/entry_style.h"
+#include "platform/window/entry_style.h"
 
 namespace klikomat {
 

@@ -4,8 +4,8 @@
 #include <wx/stdpaths.h>
 #include <wx/window.h>
 
-#include "platform/help_launcher.h"
-#include "platform/message_box.h"
+#include "platform/window/help_launcher.h"
+#include "platform/window/message_box.h"
 #include "platform/win32/wide_text.h"
 
 namespace klikomat {

@@ -1,4 +1,4 @@
-#include "platform/key_press_hook.h"
+#include "platform/keys/key_press_hook.h"
 
 namespace klikomat {
 

@@ -1,4 +1,4 @@
-#include "platform/lost_display.h"
+#include "platform/system/lost_display.h"
 
 namespace klikomat {
 

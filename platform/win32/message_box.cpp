@@ -2,7 +2,7 @@
 #include <wx/app.h>
 #include <wx/window.h>
 
-#include "platform/message_box.h"
+#include "platform/window/message_box.h"
 
 namespace klikomat {
 

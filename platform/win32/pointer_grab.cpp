@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <wx/window.h>
 
-#include "platform/pointer_grab.h"
+#include "platform/input/pointer_grab.h"
 
 namespace klikomat {
 

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "platform/window_desktop.h"
+#include "platform/window/window_desktop.h"
 
 namespace klikomat {
 

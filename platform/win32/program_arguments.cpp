@@ -1,4 +1,4 @@
-#include "platform/program_arguments.h"
+#include "platform/system/program_arguments.h"
 
 #include <windows.h>
 #include <shellapi.h>

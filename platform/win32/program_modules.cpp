@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "platform/program_modules.h"
+#include "platform/system/program_modules.h"
 
 // The entries of the window and the player, linked into the executable itself.
 extern "C" int KlikomatWindowMain(int argc, char** argv);

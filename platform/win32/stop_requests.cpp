@@ -1,4 +1,4 @@
-#include "platform/stop_requests.h"
+#include "platform/system/stop_requests.h"
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/stop_signals.h"
+#include "platform/system/stop_signals.h"
 
 namespace klikomat {
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/stop_signals.h"
+#include "platform/system/stop_signals.h"
 
 namespace klikomat {
 

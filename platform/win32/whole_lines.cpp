@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <wx/textctrl.h>
 
-#include "platform/whole_lines.h"
+#include "platform/window/whole_lines.h"
 
 namespace klikomat {
 

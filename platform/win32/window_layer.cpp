@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <wx/toplevel.h>
 
-#include "platform/window_layer.h"
+#include "platform/window/window_layer.h"
 
 namespace klikomat {
 

@@ -1,7 +1,7 @@
 #include <wx/menu.h>
 #include <wx/toplevel.h>
 
-#include "platform/window_menu.h"
+#include "platform/window/window_menu.h"
 
 namespace klikomat {
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <wx/toplevel.h>
 
-#include "platform/window_raise.h"
+#include "platform/window/window_raise.h"
 
 namespace klikomat {
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/pointer_sightings.h"
-#include "platform/teaching_covers.h"
+#include "platform/input/pointer_sightings.h"
+#include "platform/input/teaching_covers.h"
 
 namespace klikomat {
 

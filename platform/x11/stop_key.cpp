@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/stop_key.h"
+#include "platform/keys/stop_key.h"
 
 namespace klikomat {
 

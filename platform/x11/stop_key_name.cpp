@@ -1,7 +1,7 @@
 #include <X11/X.h>
 #include <dlfcn.h>
 
-#include "platform/stop_key.h"
+#include "platform/keys/stop_key.h"
 
 namespace klikomat {
 

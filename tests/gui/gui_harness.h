@@ -24,8 +24,8 @@
 #include <gtk/gtk.h>
 
 #include "model/event_program.h"
-#include "platform/desktop_input.h"
-#include "platform/entry_style.h"
+#include "platform/input/desktop_input.h"
+#include "platform/window/entry_style.h"
 #include "res/resource_ids.h"
 #include "tests/support/test_toolkit.h"
 #include "tests/support/window_manager.h"

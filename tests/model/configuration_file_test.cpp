@@ -1,5 +1,5 @@
 #include "model/configuration_file.h"
-#include "platform/configuration_store.h"
+#include "platform/system/configuration_store.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/configuration_file.h"
-#include "platform/configuration_store.h"
+#include "platform/system/configuration_store.h"
 #include "tests/support/program_table.h"
 #include "tests/support/temp_dir.h"
 

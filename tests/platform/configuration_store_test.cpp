@@ -1,7 +1,7 @@
 // Saving and loading program files on a real file system, including what only
 // root can set up: other users' files, bind mounts and a full tmpfs, made in a
 // private mount namespace of a child process.
-#include "platform/configuration_store.h"
+#include "platform/system/configuration_store.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/configuration_store.h"
+#include "platform/system/configuration_store.h"
 
 #include <windows.h>
 

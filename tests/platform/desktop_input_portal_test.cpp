@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop_input.h"
+#include "platform/input/desktop_input.h"
 #include "platform/portal/desktop_input.h"
-#include "platform/stop_key.h"
+#include "platform/keys/stop_key.h"
 #include "playback/mouse_action.h"
 #include "tests/support/child_process.h"
 #include "tests/support/mutter_desktop.h"

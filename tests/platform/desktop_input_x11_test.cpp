@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/desktop_input.h"
+#include "platform/input/desktop_input.h"
 #include "playback/mouse_action.h"
 #include "tests/support/click_recorder.h"
 #include "tests/support/xvfb_server.h"

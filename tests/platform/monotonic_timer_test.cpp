@@ -1,4 +1,4 @@
-#include "platform/monotonic_timer.h"
+#include "platform/system/monotonic_timer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/paced_input.h"
+#include "platform/input/paced_input.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <functional>
 
-#include "platform/pointer_tracker.h"
+#include "platform/input/pointer_tracker.h"
 #include "tests/support/xvfb_server.h"
 
 namespace klikomat {

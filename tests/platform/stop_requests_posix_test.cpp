@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/stop_requests.h"
+#include "platform/system/stop_requests.h"
 #include "tests/support/temp_dir.h"
 
 namespace klikomat {

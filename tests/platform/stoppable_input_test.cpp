@@ -1,4 +1,4 @@
-#include "platform/stoppable_input.h"
+#include "platform/input/stoppable_input.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

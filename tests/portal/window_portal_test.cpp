@@ -17,9 +17,9 @@
 
 #include "model/event_program.h"
 #include "platform/desktop_backend.h"
-#include "platform/entry_style.h"
-#include "platform/pointer_permission.h"
-#include "platform/pointer_sightings.h"
+#include "platform/window/entry_style.h"
+#include "platform/input/pointer_permission.h"
+#include "platform/input/pointer_sightings.h"
 #include "res/resource_ids.h"
 #include "tests/support/child_process.h"
 #include "tests/support/mutter_desktop.h"

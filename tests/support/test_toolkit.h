@@ -16,7 +16,7 @@
 #include <wx/textctrl.h>
 #include <wx/wx.h>
 
-#include "platform/entry_style.h"
+#include "platform/window/entry_style.h"
 
 namespace klikomat::testing {
 

@@ -19,8 +19,8 @@
 
 #include "model/event_program.h"
 #include "platform/desktop_backend.h"
-#include "platform/pointer_permission.h"
-#include "platform/pointer_sightings.h"
+#include "platform/input/pointer_permission.h"
+#include "platform/input/pointer_sightings.h"
 #include "res/resource_ids.h"
 #include "tests/support/mutter_desktop.h"
 #include "tests/support/portal_window_harness.h"

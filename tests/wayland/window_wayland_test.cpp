@@ -19,9 +19,9 @@
 
 #include "model/event_program.h"
 #include "platform/desktop_backend.h"
-#include "platform/desktop_input.h"
-#include "platform/entry_style.h"
-#include "platform/pointer_sightings.h"
+#include "platform/input/desktop_input.h"
+#include "platform/window/entry_style.h"
+#include "platform/input/pointer_sightings.h"
 #include "playback/mouse_action.h"
 #include "res/resource_ids.h"
 #include "tests/support/child_process.h"

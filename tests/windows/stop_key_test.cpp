@@ -1,4 +1,4 @@
-#include "platform/stop_key.h"
+#include "platform/keys/stop_key.h"
 
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/stop_signals.h"
+#include "platform/system/stop_signals.h"
 
 namespace klikomat {
 namespace {

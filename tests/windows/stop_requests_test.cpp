@@ -1,4 +1,4 @@
-#include "platform/stop_requests.h"
+#include "platform/system/stop_requests.h"
 
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "platform/stop_signals.h"
+#include "platform/system/stop_signals.h"
 
 namespace klikomat {
 namespace {

@@ -1,6 +1,6 @@
 #include "ui/widgets/number_box.h"
 
-#include "platform/message_box.h"
+#include "platform/window/message_box.h"
 #include "ui/widgets/text_box.h"
 
 namespace klikomat {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/monotonic_timer.h"
+#include "platform/system/monotonic_timer.h"
 
 namespace klikomat {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/stop_signals.h"
+#include "platform/system/stop_signals.h"
 #include "playback/mouse_input.h"
 
 namespace klikomat {

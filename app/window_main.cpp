@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/standard_streams.h"
+#include "platform/system/standard_streams.h"
 
 extern "C" int KlikomatWindowMain(int argc, char** argv);
 

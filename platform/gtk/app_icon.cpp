@@ -1,4 +1,4 @@
-#include "ui/app_icon.h"
+#include "platform/window/app_icon.h"
 
 #include <wx/image.h>
 #include <wx/mstream.h>

@@ -1,8 +1,8 @@
-#include "platform/teaching_covers.h"
+#include "platform/input/teaching_covers.h"
 
 #include <utility>
 
-#include "platform/descriptor_watch.h"
+#include "platform/system/descriptor_watch.h"
 
 namespace klikomat {
 

@@ -1,8 +1,8 @@
-#include "platform/window_desktop.h"
+#include "platform/window/window_desktop.h"
 
 #include "platform/backend_table.h"
-#include "platform/pointer_sightings.h"
-#include "platform/teaching_covers.h"
+#include "platform/input/pointer_sightings.h"
+#include "platform/input/teaching_covers.h"
 
 // The window's teacher and position box, of the kinds the backend's row names.
 

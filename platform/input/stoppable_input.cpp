@@ -1,4 +1,4 @@
-#include "platform/stoppable_input.h"
+#include "platform/input/stoppable_input.h"
 
 #include <chrono>
 

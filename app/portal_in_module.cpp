@@ -1,5 +1,5 @@
 #include "platform/portal/desktop_input.h"
-#include "platform/stop_key.h"
+#include "platform/keys/stop_key.h"
 
 // The player module's portal: none of its own. A session that needs the
 // portal is handed to the portal module before a backend is chosen (see

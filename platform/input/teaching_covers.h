@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/position_teacher.h"
+#include "platform/input/position_teacher.h"
 
 namespace klikomat {
 

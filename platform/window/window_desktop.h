@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "platform/desktop_backend.h"
-#include "platform/pointer_permission.h"
-#include "platform/pointer_tracker.h"
-#include "platform/position_teacher.h"
+#include "platform/input/pointer_permission.h"
+#include "platform/input/pointer_tracker.h"
+#include "platform/input/position_teacher.h"
 
 class wxWindow;
 

@@ -1,4 +1,4 @@
-#include "platform/wayland/pointer_sighting.h"
+#include "platform/wayland/pointer_probe.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

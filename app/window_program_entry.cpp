@@ -8,7 +8,7 @@
 #include "cli/command_line.h"
 #include "cli/entry_points.h"
 #include "cli/headless_commands.h"
-#include "platform/program_modules.h"
+#include "platform/system/program_modules.h"
 
 extern "C" __attribute__((visibility("default"))) int KlikomatWindowMain(int argc, char** argv) {
     static_assert(std::is_same_v<decltype(&KlikomatWindowMain), klikomat::ModuleEntry>);

@@ -5,9 +5,9 @@
 #include "cli/entry_points.h"
 #include "cli/headless_commands.h"
 #include "platform/desktop_backend.h"
-#include "platform/desktop_input.h"
-#include "platform/pointer_sightings.h"
-#include "platform/toolkit_environment.h"
+#include "platform/input/desktop_input.h"
+#include "platform/input/pointer_sightings.h"
+#include "platform/window/toolkit_environment.h"
 #include "ui/automation_app.h"
 
 namespace klikomat {

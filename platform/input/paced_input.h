@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "platform/monotonic_timer.h"
-#include "platform/pointer_tracker.h"
+#include "platform/system/monotonic_timer.h"
+#include "platform/input/pointer_tracker.h"
 #include "playback/mouse_input.h"
 
 namespace klikomat {

@@ -1,8 +1,8 @@
 #include <wx/event.h>
 #include <wx/window.h>
 
-#include "platform/pointer_grab.h"
-#include "platform/window_desktop.h"
+#include "platform/input/pointer_grab.h"
+#include "platform/window/window_desktop.h"
 
 namespace klikomat {
 

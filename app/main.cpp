@@ -5,9 +5,9 @@
 #include "cli/checked_output.h"
 #include "cli/command_line.h"
 #include "cli/headless_commands.h"
-#include "platform/program_arguments.h"
-#include "platform/program_modules.h"
-#include "platform/standard_streams.h"
+#include "platform/system/program_arguments.h"
+#include "platform/system/program_modules.h"
+#include "platform/system/standard_streams.h"
 #include "res/version.h"
 
 int main(int argc, char** systemArgv) {

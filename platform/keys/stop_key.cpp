@@ -1,4 +1,4 @@
-#include "platform/stop_key.h"
+#include "platform/keys/stop_key.h"
 
 namespace klikomat {
 
