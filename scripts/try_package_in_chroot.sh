@@ -18,10 +18,14 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-# Mounts go to a private namespace of their own: they vanish with this
-# script, however it ends, and never reach the host's /dev.
-if [ -z "${KLIKOMAT_CHROOT_NAMESPACE:-}" ] && [ "$(id -u)" -eq 0 ]; then
-  KLIKOMAT_CHROOT_NAMESPACE=1 exec unshare --mount --propagation private "$0" "$@"
+. /etc/os-release
+suite=$VERSION_CODENAME
+system=$suite
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/klikomat/chroot-$suite-$(dpkg --print-architecture)
+base=$cache/base
+. "$here/chroot_common.sh"
+if [ "$(id -u)" -eq 0 ]; then
+  enter_mount_namespace KLIKOMAT_CHROOT_NAMESPACE "$@"
 fi
 
 fresh=0
@@ -42,10 +46,6 @@ for tool in debootstrap Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "$0 needs $tool." >&2; exit 1; }
 done
 
-. /etc/os-release
-suite=$VERSION_CODENAME
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/klikomat/chroot-$suite-$(dpkg --print-architecture)
-base=$cache/base
 mkdir -p "$cache/archives" "$cache/debootstrap"
 # One run at a time per cache: runs share the kept downloads and apt's lock on them.
 exec 9>"$cache/lock"
@@ -57,104 +57,25 @@ version=$(dpkg-deb -f "$deb" Version)
 # What the checks run: gtk-launch, xdg-mime and the helpers it calls.
 tools=(libgtk-3-bin xdg-utils libglib2.0-bin shared-mime-info desktop-file-utils)
 
-step() { printf '%4d s  %s\n' "$SECONDS" "$1"; }
-SECONDS=0
-
-# The host's Debian archive: the first deb entry for its release.
-host_mirror() {
-  local mirror=""
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    mirror=$(awk -v suite="$suite" '
-      /^URIs:/ { uri = $2 } /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == suite) found = 1 }
-      /^$/ { if (found) exit; found = 0 } END { if (found) print uri }' \
-      /etc/apt/sources.list.d/debian.sources)
-  fi
-  if [ -z "$mirror" ] && [ -f /etc/apt/sources.list ]; then
-    mirror=$(awk -v suite="$suite" '$1 == "deb" && $3 == suite { print $2; exit }' /etc/apt/sources.list)
-  fi
-  echo "$mirror"
-}
-
-make_base() {
-  local mirror
-  mirror=$(host_mirror)
-  # The system comes from the archive this machine already uses, or not at all.
-  if [ -z "$mirror" ]; then
-    echo "Skipped: no Debian archive for $suite in this machine's apt sources." >&2
-    exit 77
-  fi
-  step "Making a minimal $suite system in $base (once; it takes a few minutes)"
-  rm -rf "$base.new"
-  debootstrap --variant=minbase --cache-dir="$cache/debootstrap" "$suite" "$base.new" "$mirror" \
-    >"$cache/debootstrap.log" 2>&1 || { tail -20 "$cache/debootstrap.log" >&2; exit 1; }
-  # The host's Debian sources (updates and security included), nothing else.
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    cp /etc/apt/sources.list.d/debian.sources "$base.new/etc/apt/sources.list.d/"
-    : >"$base.new/etc/apt/sources.list"
-  fi
-  # A throw-away system needs no fsync after every file.
-  echo force-unsafe-io >"$base.new/etc/dpkg/dpkg.cfg.d/unsafe-io"
-  echo 'Acquire::Languages "none";' >"$base.new/etc/apt/apt.conf.d/90languages"
-  mv "$base.new" "$base"
-}
-
-# Mounts an overlay of the given lower layers (colon-separated, top first)
-# at $1/root, with $1/upper taking the changes, and what programs inside need.
-mount_system() {
-  local dir=$1 lower=$2
-  root=$dir/root
-  mkdir -p "$dir/upper" "$dir/work" "$root"
-  mount -t overlay overlay -o "lowerdir=$lower,upperdir=$dir/upper,workdir=$dir/work" "$root"
-  mount -t proc proc "$root/proc"
-  mount --rbind /dev "$root/dev"
-  mount -t tmpfs tmpfs "$root/tmp"
-  mkdir -p "$root/tmp/.X11-unix"
-  mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
-  mount --bind "$cache/archives" "$root/var/cache/apt/archives"
-  cp /etc/resolv.conf "$root/etc/resolv.conf"
-}
-
-unmount_system() {
-  umount -R "$root"
-}
-
-# Runs a command in the system at $root, with a clean environment.
-in_root() {
-  chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-    DEBIAN_FRONTEND=noninteractive "$@"
-}
-
-# Runs apt-get in $root, showing its log only when it fails.
-apt_in_root() {
-  in_root apt-get -q -y "$@" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
+install_tools() {
+  apt_in_root install --no-install-recommends "${tools[@]}"
 }
 
 # The packages apt installs to satisfy the Depends line, and the tools.
-make_layer() {
-  local layer=$1
-  step "Installing the package's dependencies from the archive into $layer"
-  rm -rf "$layer.new"
-  mkdir -p "$layer.new"
-  mount_system "$layer.new" "$base"
-  apt_in_root update
+install_dependencies() {
   apt_in_root satisfy --no-install-recommends "$depends"
-  apt_in_root install --no-install-recommends "${tools[@]}"
-  unmount_system
-  rm -rf "$layer.new/root" "$layer.new/work"
-  mv "$layer.new" "$layer"
+  install_tools
 }
 
-# The run's changes stay in memory: half a gigabyte with --fresh, gone at once.
-work=$(mktemp -d /tmp/klikomat-chroot.XXXXXX)
-mount -t tmpfs -o size=4g tmpfs "$work"
+# The run's changes: half a gigabyte with --fresh.
+make_work_dir 4g klikomat-chroot
 cleanup() {
   kill ${klikomat_pid:-} ${VIRTUAL_DISPLAY_PIDS:-} 2>/dev/null || true
   for _ in $(seq 50); do
     [ -n "${klikomat_pid:-}" ] && kill -0 "$klikomat_pid" 2>/dev/null || break
     sleep 0.1
   done
-  umount -R "$work" 2>/dev/null || umount -lR "$work"
-  rmdir "$work"
+  unmount_work
 }
 trap cleanup EXIT
 
@@ -165,19 +86,22 @@ if [ $fresh = 1 ]; then
   apt_in_root update
 else
   layer=$cache/layer-$(printf '%s\n' "$depends" "${tools[@]}" | sha256sum | cut -c1-16)
-  if [ -z "$(find "$layer" -maxdepth 0 -mtime -7 2>/dev/null)" ]; then
-    rm -rf "$cache"/layer-*
-    make_layer "$layer"
+  if ! layer_is_fresh "$layer"; then
+    step "Installing the package's dependencies from the archive into $layer"
+    make_layer "$layer" install_dependencies
   fi
   mount_system "$work" "$layer/upper:$base"
 fi
+keep_downloads
+# The virtual display the window opens on is the host's.
+mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
 
 step "apt-get install ./$(basename "$deb")"
 cp "$deb" "$root/tmp/"
 apt_in_root install "./tmp/$(basename "$deb")"
 grep -E '^[0-9]+ upgraded, [0-9]+ newly installed' "$work/apt.log" | sed 's/^/        /' || true
 if [ $fresh = 1 ]; then
-  apt_in_root install --no-install-recommends "${tools[@]}"
+  install_tools
 fi
 
 step "Klikomat --version"
