@@ -2,7 +2,7 @@
 #include <X11/extensions/XInput2.h>
 #include <glib-unix.h>
 
-#include "platform/input/pointer_tracker.h"
+#include "platform/x11/pointer_tracker.h"
 #include "platform/x11/pointer_query.h"
 
 namespace klikomat {
