@@ -1,4 +1,3 @@
-#include "platform/wayland/pointer_tracker.h"
 #include "platform/wayland/position_teacher.h"
 #include "platform/window/window_desktop.h"
 #include "platform/x11/cover_teacher.h"

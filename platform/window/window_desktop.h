@@ -61,7 +61,11 @@ std::unique_ptr<PointerTracker> OpenPointerTracker(const WindowDesktop& desktop)
 // keep its sightings for it.
 bool FollowsPointerItself(DesktopBackend backend);
 
-// Teaching by a grab of the pointer by the window's own surface.
+// The toolkit's: teaching by a grab of the pointer by the window's own
+// surface, and the pointer where the input and the teaching surfaces last saw
+// it, made stale by the pointer over the window (whose place a Wayland
+// window does not learn).
 std::unique_ptr<PositionTeacher> OpenGrabPositionTeacher(wxWindow* surface);
+std::unique_ptr<PointerTracker> OpenSightingsPointerTracker(PointerSightings& sightings);
 
 }  // namespace klikomat

@@ -1,7 +1,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/input/pointer_sightings.h"
-#include "platform/wayland/pointer_tracker.h"
+#include "platform/window/window_desktop.h"
 
 namespace klikomat {
 
