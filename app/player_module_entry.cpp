@@ -21,9 +21,11 @@ extern "C" __attribute__((visibility("default"))) int KlikomatPlayerMain(int arg
         std::cerr << "Klikomat: the player module plays and tells the backend only.\n";
         return klikomat::kExitUsage;
     }
-    // A session that needs the remote desktop portal is the portal module's;
-    // any other is chosen from what was probed here.
-    const std::optional<klikomat::SessionFacts> facts = klikomat::FactsWithoutThePortal(line);
+    // The module's table has the rows that the display's libraries reach: a
+    // session that needs another (the remote desktop portal) is the portal
+    // module's, which has every row; any other is chosen from what was
+    // probed here.
+    const std::optional<klikomat::SessionFacts> facts = klikomat::FactsForTheseRows(line);
     if (!facts) return klikomat::RunPortalModule(argc, argv);
     if (line.mode == CommandLine::Mode::BackendInfo) {
         return klikomat::WithCheckedOutput(std::cerr, [&line, &facts](std::ostream& out) {

@@ -8,6 +8,7 @@
 #include "platform/input/desktop_input.h"
 #include "platform/input/pointer_sightings.h"
 #include "platform/window/toolkit_environment.h"
+#include "platform/window/window_desktop.h"
 #include "ui/automation_app.h"
 
 namespace klikomat {

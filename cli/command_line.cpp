@@ -210,8 +210,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 line.screenGiven = true;
                 break;
             case kBackend:
-                if (value != "x11" && value != "wlroots" && value != "portal") {
-                    throw UsageError{"--backend needs x11, wlroots or portal, not '" + value + "'"};
+                // Another system's backend is the chooser's to refuse, in its own sentence.
+                if (!ParseBackendName(value)) {
+                    throw UsageError{"--backend needs " + ThisSystemsBackendNames() + ", not '" + value + "'"};
                 }
                 line.backend = value;
                 break;

@@ -27,7 +27,7 @@ struct CommandLine {
     std::optional<long> ticks;        // --ticks N
     ScreenSize screen{1024, 768};     // --screen WIDTHxHEIGHT (dry run)
     bool screenGiven = false;
-    std::string backend;              // --backend x11|wlroots|portal; empty: chosen from the session
+    std::string backend;              // --backend NAME (ParseBackendName); empty: chosen from the session
     std::string stopKey = kDefaultStopKeyName;  // --stop-key KEYSYM (window and --play)
     bool stopKeyGiven = false;
     RunOverrides overrides;

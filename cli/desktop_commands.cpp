@@ -17,10 +17,10 @@ BackendChoice Choose(const CommandLine& line, const SessionFacts* known) {
 
 }  // namespace
 
-std::optional<SessionFacts> FactsWithoutThePortal(const CommandLine& line) {
+std::optional<SessionFacts> FactsForTheseRows(const CommandLine& line) {
     const std::optional<DesktopBackend> requested = Requested(line);
     SessionFacts facts = ProbeDisplays(requested);
-    if (PortalWouldBeAsked(facts, requested)) return std::nullopt;
+    if (!ChosenByTheseRows(facts, requested)) return std::nullopt;
     return facts;
 }
 

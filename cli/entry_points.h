@@ -8,14 +8,15 @@
 
 namespace klikomat {
 
-// The session's displays as the backend choice for line sees them, when that
-// choice needs no answer from the remote desktop portal; nothing when it does
-// (a Wayland compositor without the virtual pointer, or --backend portal).
-// Asks only the compositor.
-std::optional<SessionFacts> FactsWithoutThePortal(const CommandLine& line);
+// The session's displays as the backend choice for line sees them, when this
+// program's rows make that choice with no answer from a service (see
+// ChosenByTheseRows); nothing when they cannot (a Wayland compositor without
+// the virtual pointer, or --backend portal, in the player module). Asks only
+// the compositor.
+std::optional<SessionFacts> FactsForTheseRows(const CommandLine& line);
 
 // The commands below choose the backend from `known` when given (facts
-// already probed, as FactsWithoutThePortal gives them), else probe the session.
+// already probed, as FactsForTheseRows gives them), else probe the session.
 
 // --play: plays the program on the real display until it stops, the tick
 // count is reached or a signal arrives.

@@ -16,19 +16,11 @@ class StopKey;
 
 using StatusSink = std::function<void(const std::string&)>;
 
-// How the window teaches a position: a grab of the pointer by its own
-// surface, see-through surfaces of our own over every output (Wayland), or a
-// nearly transparent window of our own over every monitor (Windows, where a
-// capture does not bring a press over another program's window to us).
-enum class PositionTeaching { PointerGrab, Overlay, Cover };
-// What serves the window's position box: the input's own cursor query at
-// every tick, XInput 2 raw motion, the sightings of the teaching surfaces and
-// the input, or the backend's own tracker (WindowInput::pointer).
-enum class PointerFollowing { CursorQuery, RawMotion, Sightings, BackendTracker };
-
 // One way to reach a desktop's pointer: whether the session offers it, and
-// what it provides. The chooser, the window, the player and the toolkit's
-// environment read these rows; nothing else asks which backend it has.
+// what it provides. Each backend's folder defines its row (backend_row.cpp)
+// and the window's part of it (window_row.cpp, see window_desktop.h); the
+// chooser, the player and the toolkit's environment read these rows; nothing
+// else asks which backend it has.
 struct BackendRow {
     DesktopBackend backend;
 
@@ -47,6 +39,10 @@ struct BackendRow {
     // No --backend: why this backend suits the session, or nothing when it
     // does not. The rows are asked in order; the first that suits is chosen.
     std::optional<std::string> (*whenSuited)(const SessionFacts& facts);
+    // The sentence for a session that no row suits, and for a requested
+    // backend of another system; the first row that has one says it.
+    std::string (*whenNoneSuits)(const SessionFacts& facts);
+    std::string (*whenNotOnThisSystem)(DesktopBackend requested);
 
     // The desktop's pointer and buttons. Throws DesktopUnavailable. The
     // portal asks the user first and tells showStatus that it waits.
@@ -58,11 +54,6 @@ struct BackendRow {
     // The window's input, for a backend that asks its user at the first
     // Start instead of at once; nullptr where openInput serves.
     WindowInput (*openDeferredWindowInput)();
-    // The window's teacher and position box, by kind: the window's services
-    // (window_desktop.h) open them, so that the player links none of them.
-    PositionTeaching teacher;
-    PointerFollowing pointer;
-
     // The stop key of a run (see StopKey); nullptr on backends where
     // Klikomat --stop, bound to a key of the desktop, does it. The window
     // holds it too where windowHoldsStopKey.
@@ -74,9 +65,12 @@ struct BackendRow {
     const char* toolkitBackend;
 };
 
-// This system's backends, in the order a session without --backend tries them.
-std::span<const BackendRow> BackendTable();
-// The row of backend; nullptr where this system has no such backend.
+// This program's rows of this system's backends (backend_list.h), in the
+// order a session without --backend tries them. The player module's table
+// holds the rows that the display's libraries reach; every other program's
+// holds them all.
+std::span<const BackendRow* const> BackendTable();
+// The row of backend; nullptr where this program has no such row.
 const BackendRow* FindBackendRow(DesktopBackend backend);
 
 // The sentence for a session that no row suits, and for a requested backend

@@ -27,8 +27,8 @@ SessionFacts ProbeDisplays(std::optional<DesktopBackend> requested) {
     // A requested backend that needs no display asks none.
     const BackendRow* requestedRow = requested ? FindBackendRow(*requested) : nullptr;
     if (requestedRow != nullptr && requestedRow->probeDisplay == nullptr) return facts;
-    for (const BackendRow& row : BackendTable()) {
-        if (row.probeDisplay != nullptr) row.probeDisplay(facts);
+    for (const BackendRow* row : BackendTable()) {
+        if (row->probeDisplay != nullptr) row->probeDisplay(facts);
     }
     return facts;
 }
@@ -39,9 +39,18 @@ bool PortalWouldBeAsked(const SessionFacts& facts, std::optional<DesktopBackend>
         const BackendRow* row = FindBackendRow(*requested);
         return row != nullptr && row->probeService != nullptr;
     }
-    for (const BackendRow& row : BackendTable()) {
-        if (row.probeService != nullptr && row.mayNeedService(facts)) return true;
-        if (row.whenSuited(facts)) return false;
+    for (const BackendRow* row : BackendTable()) {
+        if (row->probeService != nullptr && row->mayNeedService(facts)) return true;
+        if (row->whenSuited(facts)) return false;
+    }
+    return false;
+}
+
+bool ChosenByTheseRows(const SessionFacts& facts, std::optional<DesktopBackend> requested) {
+    if (PortalWouldBeAsked(facts, requested)) return false;
+    if (requested) return FindBackendRow(*requested) != nullptr || !OnThisSystem(*requested);
+    for (const BackendRow* row : BackendTable()) {
+        if (row->whenSuited(facts)) return true;
     }
     return false;
 }
@@ -49,8 +58,8 @@ bool PortalWouldBeAsked(const SessionFacts& facts, std::optional<DesktopBackend>
 SessionFacts ProbeSession(std::optional<DesktopBackend> requested) {
     SessionFacts facts = ProbeDisplays(requested);
     if (!PortalWouldBeAsked(facts, requested)) return facts;
-    for (const BackendRow& row : BackendTable()) {
-        if (row.probeService != nullptr && (!requested || row.backend == *requested)) row.probeService(facts);
+    for (const BackendRow* row : BackendTable()) {
+        if (row->probeService != nullptr && (!requested || row->backend == *requested)) row->probeService(facts);
     }
     return facts;
 }
@@ -61,8 +70,8 @@ BackendChoice ChooseDesktopBackend(const SessionFacts& facts, std::optional<Desk
         if (row == nullptr) return {std::nullopt, BackendNotOnThisSystem(*requested)};
         return row->whenRequested(facts);
     }
-    for (const BackendRow& row : BackendTable()) {
-        if (std::optional<std::string> why = row.whenSuited(facts)) return {row.backend, std::move(*why)};
+    for (const BackendRow* row : BackendTable()) {
+        if (std::optional<std::string> why = row->whenSuited(facts)) return {row->backend, std::move(*why)};
     }
     return {std::nullopt, NoBackendSuits(facts)};
 }
@@ -86,23 +95,12 @@ std::unique_ptr<DesktopInput> OpenDesktopInput() {
     return OpenDesktopInput(*choice.backend);
 }
 
-WindowInput::WindowInput() = default;
-WindowInput::WindowInput(WindowInput&&) noexcept = default;
-WindowInput& WindowInput::operator=(WindowInput&&) noexcept = default;
-WindowInput::~WindowInput() = default;
-
 WindowInput OpenWindowInput(DesktopBackend backend, PointerSightings* sightings) {
     const BackendRow* row = FindBackendRow(backend);
     if (row != nullptr && row->openDeferredWindowInput != nullptr) return row->openDeferredWindowInput();
     WindowInput window;
     window.input = OpenDesktopInput(backend, sightings);
     return window;
-}
-
-bool FollowsPointerItself(DesktopBackend backend) {
-    // The overlay's surfaces and the position box read the sightings.
-    const BackendRow* row = FindBackendRow(backend);
-    return row != nullptr && (row->teacher == PositionTeaching::Overlay || row->pointer == PointerFollowing::Sightings);
 }
 
 bool HasStopKey(DesktopBackend backend) {

@@ -5,14 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/input/pointer_permission.h"
+#include "platform/input/pointer_tracker.h"
 #include "playback/mouse_input.h"
 
 namespace klikomat {
 
 class DesktopInput;
-class PointerPermission;
 class PointerSightings;
-class PointerTracker;
 
 // The ways Klikomat can reach a desktop's pointer.
 enum class DesktopBackend {
@@ -25,7 +25,26 @@ enum class DesktopBackend {
 // "x11", "wlroots", "portal", "win32"; nothing for any other name. Which of
 // them a system can use is the chooser's to say.
 std::optional<DesktopBackend> ParseBackendName(const std::string& name);
-const char* BackendName(DesktopBackend backend);
+// Inline, as the rest of what the rows use of this header, so that a row's
+// library needs nothing of the chooser's.
+constexpr const char* BackendName(DesktopBackend backend) {
+    switch (backend) {
+    case DesktopBackend::X11:
+        return "x11";
+    case DesktopBackend::Wlroots:
+        return "wlroots";
+    case DesktopBackend::Portal:
+        return "portal";
+    case DesktopBackend::Win32:
+        return "win32";
+    }
+    return "?";
+}
+// Whether this system has the backend (backend_list.h); and their names, in
+// DesktopBackend's order, as a usage message lists them: "x11, wlroots or
+// portal" on Linux, "win32" on Windows. Both need no row of the table.
+bool OnThisSystem(DesktopBackend backend);
+std::string ThisSystemsBackendNames();
 
 // What the session offers, as far as the choice depends on it.
 struct SessionFacts {
@@ -46,6 +65,11 @@ SessionFacts ProbeSession(std::optional<DesktopBackend> requested = std::nullopt
 SessionFacts ProbeDisplays(std::optional<DesktopBackend> requested = std::nullopt);
 // Whether choosing a backend for these facts needs the portal's answer.
 bool PortalWouldBeAsked(const SessionFacts& facts, std::optional<DesktopBackend> requested);
+// Whether this program's rows make the choice for these facts themselves: no
+// service would be asked, and the requested backend has a row here (or is no
+// backend of this system), or, with none requested, a row suits. The player
+// module hands any other session to the portal module, which has every row.
+bool ChosenByTheseRows(const SessionFacts& facts, std::optional<DesktopBackend> requested);
 
 // The backend for this session, and why; or no backend and, as the reason,
 // the one sentence that tells the user what is missing.
@@ -75,14 +99,7 @@ struct WindowInput {
     std::unique_ptr<PointerPermission> permission;
     std::unique_ptr<PointerTracker> pointer;
 
-    WindowInput();
-    WindowInput(WindowInput&&) noexcept;
-    WindowInput& operator=(WindowInput&&) noexcept;
-    ~WindowInput();
 };
 WindowInput OpenWindowInput(DesktopBackend backend, PointerSightings* sightings);
-// Whether the backend follows the pointer itself, so that the window must
-// keep its sightings for it.
-bool FollowsPointerItself(DesktopBackend backend);
 
 }  // namespace klikomat

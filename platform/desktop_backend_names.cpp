@@ -1,6 +1,11 @@
 #include "platform/desktop_backend.h"
 
-// The backends' names, the same on every system.
+#include <vector>
+
+#include "platform/backend_list.h"
+
+// The backends' names, the same on every system, and which of them this
+// system has: the command line reads them without linking a backend.
 
 namespace klikomat {
 
@@ -12,18 +17,24 @@ std::optional<DesktopBackend> ParseBackendName(const std::string& name) {
     return std::nullopt;
 }
 
-const char* BackendName(DesktopBackend backend) {
-    switch (backend) {
-    case DesktopBackend::X11:
-        return "x11";
-    case DesktopBackend::Wlroots:
-        return "wlroots";
-    case DesktopBackend::Portal:
-        return "portal";
-    case DesktopBackend::Win32:
-        return "win32";
+bool OnThisSystem(DesktopBackend backend) {
+#define KLIKOMAT_IS(name, reach) || backend == DesktopBackend::name
+    return false KLIKOMAT_BACKENDS(KLIKOMAT_IS);
+#undef KLIKOMAT_IS
+}
+
+std::string ThisSystemsBackendNames() {
+    std::vector<const char*> names;
+    for (DesktopBackend backend :
+         {DesktopBackend::X11, DesktopBackend::Wlroots, DesktopBackend::Portal, DesktopBackend::Win32}) {
+        if (OnThisSystem(backend)) names.push_back(BackendName(backend));
     }
-    return "?";
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 < names.size() ? ", " : " or ";
+        text += names[i];
+    }
+    return text;
 }
 
 }  // namespace klikomat

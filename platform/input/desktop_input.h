@@ -27,23 +27,9 @@ public:
     virtual bool DisplayStillThere() = 0;
 };
 
-class PointerSightings;
-
 // Through the backend the session calls for (see desktop_backend.h). Throws
-// DesktopUnavailable when there is no display or it cannot take input.
+// DesktopUnavailable when there is no display or it cannot take input. Each
+// backend's own opener is declared in its folder.
 std::unique_ptr<DesktopInput> OpenDesktopInput();
-
-// One backend each. The X11 one works through XTest on the X display; the
-// wlroots one through a virtual pointer on the Wayland display, reporting
-// where it puts the pointer to sightings when given.
-// On X11, a call that finds the display gone prints kDisplayLostMessage and
-// ends the process with status 1, unless a toolkit has since set its own handling.
-std::unique_ptr<DesktopInput> OpenX11DesktopInput();
-// Throws as OpenX11DesktopInput would, without touching the pointer.
-void CheckX11DesktopInput();
-std::unique_ptr<DesktopInput> OpenWlrootsDesktopInput(PointerSightings* sightings = nullptr);
-// Windows: SendInput on the session's desktop, which never goes away under
-// a process; it watches no connection.
-std::unique_ptr<DesktopInput> OpenWin32DesktopInput();
 
 }  // namespace klikomat

@@ -31,13 +31,9 @@ using CoversMaker = std::function<std::unique_ptr<TeachingCovers>()>;
 // release has come, Esc has been pressed on them or the server took them away.
 std::unique_ptr<PositionTeacher> OpenCoversPositionTeacher(CoversMaker makeCovers);
 
-// The kinds of covers. On Wayland, with the layer shell (wlroots, KDE) the
-// covers sit above everything; without it, full-screen windows, over which the
-// compositor may paint black (mutter does, behind a surface not opaque).
-enum class WaylandCoverShell { LayerShell, FullScreenWindow };
-std::unique_ptr<TeachingCovers> ShowWaylandCovers(PointerSightings* sightings, WaylandCoverShell shell);
-// One see-through window of the X server over its whole screen: on a Wayland
-// desktop, Xwayland's, whose root is the layout.
-std::unique_ptr<TeachingCovers> ShowXCover(PointerSightings* sightings);
+// One kind of covers, shown where sightings (when given) hear where the
+// pointer was seen over them; nothing where this display server cannot have
+// them. Each backend's folder declares its own.
+using CoversOpener = std::unique_ptr<TeachingCovers> (*)(PointerSightings* sightings);
 
 }  // namespace klikomat

@@ -82,13 +82,7 @@ private:
 };
 
 // The stop key of a run on this backend; nullptr where the backend has none.
+// Each backend's own opener is declared in its folder.
 std::unique_ptr<StopKey> OpenStopKey(DesktopBackend backend, const std::string& name);
-
-// One implementation each: a key grab on the X display named by DISPLAY,
-// a system-wide hot key, and a shortcut bound through the desktop's
-// GlobalShortcuts portal (the desktop may let the user choose its key).
-std::unique_ptr<StopKey> OpenX11StopKey(const std::string& name);
-std::unique_ptr<StopKey> OpenWin32StopKey(const std::string& name);
-std::unique_ptr<StopKey> OpenPortalStopKey(const std::string& preferredTrigger);
 
 }  // namespace klikomat

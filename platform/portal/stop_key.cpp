@@ -9,7 +9,7 @@
 #include "platform/portal/desktop_input.h"
 #include "platform/portal/desktop_quirks.h"
 #include "platform/portal/portal_connection.h"
-#include "platform/keys/stop_key.h"
+#include "platform/portal/stop_key.h"
 
 namespace klikomat {
 

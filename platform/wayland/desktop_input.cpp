@@ -5,7 +5,7 @@
 #include <iostream>
 #include <thread>
 
-#include "platform/input/desktop_input.h"
+#include "platform/wayland/desktop_input.h"
 #include "platform/input/pointer_sightings.h"
 #include "platform/wayland/pointer_probe.h"
 #include "platform/wayland/wayland_globals.h"

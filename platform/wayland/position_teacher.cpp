@@ -11,7 +11,7 @@
 #include "platform/input/pointer_sightings.h"
 #include "platform/wayland/shm_buffer.h"
 #include "platform/wayland/wayland_globals.h"
-#include "platform/input/teaching_covers.h"
+#include "platform/wayland/position_teacher.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 

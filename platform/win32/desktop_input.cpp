@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/input/desktop_input.h"
+#include "platform/win32/desktop_input.h"
 
 namespace klikomat {
 

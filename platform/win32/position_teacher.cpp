@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "platform/window/window_desktop.h"
+#include "platform/win32/position_teacher.h"
 
 namespace klikomat {
 

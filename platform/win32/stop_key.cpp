@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "platform/keys/stop_key.h"
+#include "platform/win32/stop_key.h"
 
 namespace klikomat {
 

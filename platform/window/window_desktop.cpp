@@ -1,28 +1,21 @@
 #include "platform/window/window_desktop.h"
 
-#include "platform/backend_table.h"
-#include "platform/input/pointer_sightings.h"
-#include "platform/input/teaching_covers.h"
-
-// The window's teacher and position box, of the kinds the backend's row names.
+// The window's teacher and position box, as the backend's window row has them.
 
 namespace klikomat {
 
-std::unique_ptr<PositionTeacher> OpenPositionTeacher([[maybe_unused]] const WindowDesktop& desktop, wxWindow* surface) {
-#ifdef _WIN32
-    if (FindBackendRow(desktop.backend)->teacher == PositionTeaching::Cover) {
-        return OpenWin32CoverPositionTeacher(surface);
+std::unique_ptr<PositionTeacher> OpenPositionTeacher(const WindowDesktop& desktop, wxWindow* surface) {
+    const WindowRow* row = FindWindowRow(desktop.backend);
+    if (row != nullptr && row->openTeacher != nullptr) return row->openTeacher(surface);
+    if (row != nullptr && !row->covers.empty()) {
+        return OpenCoversPositionTeacher(
+            [covers = row->covers, sightings = desktop.sightings]() -> std::unique_ptr<TeachingCovers> {
+                for (const CoversOpener show : covers) {
+                    if (auto shown = show(sightings)) return shown;
+                }
+                return nullptr;
+            });
     }
-#else
-    if (FindBackendRow(desktop.backend)->teacher == PositionTeaching::Overlay) {
-        // Covers the desktop stays visible through, where they can be had.
-        return OpenCoversPositionTeacher([sightings = desktop.sightings]() -> std::unique_ptr<TeachingCovers> {
-            if (auto covers = ShowWaylandCovers(sightings, WaylandCoverShell::LayerShell)) return covers;
-            if (auto cover = ShowXCover(sightings)) return cover;
-            return ShowWaylandCovers(sightings, WaylandCoverShell::FullScreenWindow);
-        });
-    }
-#endif
     return OpenGrabPositionTeacher(surface);
 }
 
@@ -45,19 +38,14 @@ private:
 
 std::unique_ptr<PointerTracker> OpenPointerTracker(const WindowDesktop& desktop) {
     if (desktop.pointer != nullptr) return std::make_unique<BorrowedTracker>(*desktop.pointer);
-#ifndef _WIN32
-    switch (FindBackendRow(desktop.backend)->pointer) {
-    case PointerFollowing::RawMotion:
-        return OpenX11PointerTracker();
-    case PointerFollowing::Sightings:
-        if (desktop.sightings != nullptr) return OpenSightingsPointerTracker(*desktop.sightings);
-        break;
-    case PointerFollowing::CursorQuery:
-    case PointerFollowing::BackendTracker:
-        break;
-    }
-#endif
-    return nullptr;
+    const WindowRow* row = FindWindowRow(desktop.backend);
+    if (row == nullptr || row->openTracker == nullptr) return nullptr;
+    return row->openTracker(desktop.sightings);
+}
+
+bool FollowsPointerItself(DesktopBackend backend) {
+    const WindowRow* row = FindWindowRow(backend);
+    return row != nullptr && row->readsSightings;
 }
 
 }  // namespace klikomat

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/input/pointer_sightings.h"
-#include "platform/input/teaching_covers.h"
+#include "platform/x11/cover_teacher.h"
 
 namespace klikomat {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/input/desktop_input.h"
+#include "platform/x11/desktop_input.h"
 #include "platform/x11/pointer_query.h"
 #include "playback/pointer_operations.h"
 

@@ -1,9 +1,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
-#include <glib-unix.h>
 
-#include "platform/input/pointer_tracker.h"
+#include "platform/system/descriptor_watch.h"
 #include "platform/x11/pointer_query.h"
+#include "platform/x11/pointer_tracker.h"
 
 namespace klikomat {
 
@@ -16,8 +16,7 @@ class X11PointerTracker final : public PointerTracker {
 public:
     X11PointerTracker(Display* display, int xinputOpcode) : m_display(display), m_xinputOpcode(xinputOpcode) {}
     ~X11PointerTracker() override {
-        if (m_fdWatch != 0) g_source_remove(m_fdWatch);
-        if (m_queuedWatch != 0) g_source_remove(m_queuedWatch);
+        m_watch.reset();
         XCloseDisplay(m_display);
     }
     X11PointerTracker(const X11PointerTracker&) = delete;
@@ -25,31 +24,24 @@ public:
 
     void Watch(std::function<void()> onMoved) override {
         m_onMoved = std::move(onMoved);
-        if (m_fdWatch == 0) m_fdWatch = g_unix_fd_add(ConnectionNumber(m_display), G_IO_IN, &OnReadable, this);
+        if (!m_watch) m_watch = std::make_unique<DescriptorWatch>(ConnectionNumber(m_display), [this] { TakeEvents(); });
     }
 
     std::optional<ScreenPoint> Position() override {
         const ScreenPoint position = QueryPointer(m_display, DefaultRootWindow(m_display)).position;
         // Reading the reply can take motion that came after it into Xlib's
         // queue, where the socket no longer shows it: look at the queue soon.
-        if (m_queuedWatch == 0 && XEventsQueued(m_display, QueuedAlready) > 0) {
-            m_queuedWatch = g_idle_add(&OnQueued, this);
+        if (!m_queued && XEventsQueued(m_display, QueuedAlready) > 0) {
+            m_queued = true;
+            RunSoon(m_alive, [this] {
+                m_queued = false;
+                TakeEvents();
+            });
         }
         return position;
     }
 
 private:
-    static gboolean OnReadable(gint, GIOCondition, gpointer tracker) {
-        static_cast<X11PointerTracker*>(tracker)->TakeEvents();
-        return G_SOURCE_CONTINUE;
-    }
-    static gboolean OnQueued(gpointer tracker) {
-        auto* self = static_cast<X11PointerTracker*>(tracker);
-        self->m_queuedWatch = 0;
-        self->TakeEvents();
-        return G_SOURCE_REMOVE;
-    }
-
     void TakeEvents() {
         bool moved = false;
         while (XPending(m_display) > 0) {
@@ -64,8 +56,10 @@ private:
     Display* m_display;
     int m_xinputOpcode;
     std::function<void()> m_onMoved;
-    guint m_fdWatch = 0;
-    guint m_queuedWatch = 0;
+    std::unique_ptr<DescriptorWatch> m_watch;
+    // A look at the queue soon runs only while the tracker is there.
+    std::shared_ptr<void> m_alive = std::make_shared<int>(0);
+    bool m_queued = false;
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/keys/stop_key.h"
+#include "platform/x11/stop_key.h"
 
 namespace klikomat {
 

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "platform/backend_table.h"
+
 namespace klikomat {
 namespace {
 
@@ -217,6 +219,38 @@ TEST(ParseCommandLine, TakesTheBackendAndStopOptions) {
         for (const auto& argument : arguments) joined += argument + ' ';
         EXPECT_THROW(ParseCommandLine(arguments), UsageError) << joined;
     }
+}
+
+// The names the help offers for --backend are this system's, every one of
+// them is taken and has a row of the table; a name of no backend is refused
+// with this system's names.
+TEST(ParseCommandLine, TakesEveryBackendTheHelpOffers) {
+    const std::string help = UsageText("Klikomat");
+    const std::size_t from = help.find("  --backend NAME");
+    const std::size_t to = help.find("  --backend-info");
+    ASSERT_LT(from, to);
+    const std::string offered = help.substr(from, to - from);
+    for (DesktopBackend backend :
+         {DesktopBackend::X11, DesktopBackend::Wlroots, DesktopBackend::Portal, DesktopBackend::Win32}) {
+        const std::string name = BackendName(backend);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(offered.find(name) != std::string::npos, OnThisSystem(backend)) << offered;
+        if (!OnThisSystem(backend)) continue;
+        EXPECT_EQ(ParseCommandLine({"--backend-info", "--backend", name}).backend, name);
+        EXPECT_EQ(ParseCommandLine({"--play", "a.klk", "--backend", name}).backend, name);
+        ASSERT_NE(FindBackendRow(backend), nullptr);
+    }
+    try {
+        ParseCommandLine({"--backend", "wayland"});
+        ADD_FAILURE() << "--backend wayland was taken";
+    } catch (const UsageError& error) {
+        EXPECT_EQ(error.reason, "--backend needs " + ThisSystemsBackendNames() + ", not 'wayland'");
+    }
+#ifdef _WIN32
+    EXPECT_EQ(ThisSystemsBackendNames(), "win32");
+#else
+    EXPECT_EQ(ThisSystemsBackendNames(), "x11, wlroots or portal");
+#endif
 }
 
 }  // namespace

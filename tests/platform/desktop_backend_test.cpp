@@ -82,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"PortalAskedForBesideTheVirtualPointer", Wayland(true, true), DesktopBackend::Portal,
                    DesktopBackend::Portal, "--backend portal"},
         ChoiceCase{"PortalAskedForWhereNoneAnswers", Wayland(false, false), DesktopBackend::Portal, std::nullopt,
-                   "none answers on the session bus"}),
+                   "none answers on the session bus"},
+        ChoiceCase{"Win32AskedFor", X11Only(), DesktopBackend::Win32, std::nullopt,
+                   "Klikomat: the win32 backend is Windows' own."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BackendName, ReadsBackWhatItWrites) {

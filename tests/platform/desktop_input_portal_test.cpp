@@ -12,7 +12,7 @@
 
 #include "platform/input/desktop_input.h"
 #include "platform/portal/desktop_input.h"
-#include "platform/keys/stop_key.h"
+#include "platform/portal/stop_key.h"
 #include "playback/mouse_action.h"
 #include "tests/support/child_process.h"
 #include "tests/support/mutter_desktop.h"

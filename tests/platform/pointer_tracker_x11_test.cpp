@@ -10,7 +10,7 @@
 #include <chrono>
 #include <functional>
 
-#include "platform/input/pointer_tracker.h"
+#include "platform/x11/pointer_tracker.h"
 #include "tests/support/xvfb_server.h"
 
 namespace klikomat {

@@ -19,7 +19,7 @@
 
 #include "model/event_program.h"
 #include "platform/desktop_backend.h"
-#include "platform/input/desktop_input.h"
+#include "platform/wayland/desktop_input.h"
 #include "platform/window/entry_style.h"
 #include "platform/input/pointer_sightings.h"
 #include "playback/mouse_action.h"

@@ -277,20 +277,27 @@ void SaveThroughTheMenu(HWND window, DWORD processId, const std::string& path) {
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); })) << "the Save As dialog stayed open";
 }
 
+// As the session calls for, and with Windows' backend named.
 TEST(WindowsEndToEnd, PlayClicksTheTargetAtTheTaughtPixelsWithTheRightButtonAndCount) {
-    TempDir dir;
-    ClickTarget target(dir);
-    const std::string program =
-        testing::WriteProgramFile(dir, {{1, 140, 150, 1, 1, 3}, {2, 60, 210, 1, 1, 0}});
+    const std::vector<std::string> backends[] = {{}, {"--backend", "win32"}};
+    for (const std::vector<std::string>& backend : backends) {
+        SCOPED_TRACE(backend.empty() ? "no --backend" : "--backend win32");
+        TempDir dir;
+        ClickTarget target(dir);
+        const std::string program =
+            testing::WriteProgramFile(dir, {{1, 140, 150, 1, 1, 3}, {2, 60, 210, 1, 1, 0}});
 
-    Win32Process klikomat({BesideThisExecutable("Klikomat.exe"), "--play", program, "--ticks", "2"});
-    EXPECT_EQ(klikomat.Wait(60s), 0) << klikomat.Err();
-    EXPECT_EQ(klikomat.Out(), "Executing event: 1\r\nExecuting event: 2\r\n");
+        std::vector<std::string> command = {BesideThisExecutable("Klikomat.exe"), "--play", program, "--ticks", "2"};
+        command.insert(command.end(), backend.begin(), backend.end());
+        Win32Process klikomat(command);
+        EXPECT_EQ(klikomat.Wait(60s), 0) << klikomat.Err();
+        EXPECT_EQ(klikomat.Out(), "Executing event: 1\r\nExecuting event: 2\r\n");
 
-    const std::vector<std::string> expected = {
-        "down right 140 150", "up right", "down right 140 150", "up right", "down left 60 210", "up left",
-    };
-    EXPECT_EQ(target.WaitForPresses(expected.size()), expected);
+        const std::vector<std::string> expected = {
+            "down right 140 150", "up right", "down right 140 150", "up right", "down left 60 210", "up left",
+        };
+        EXPECT_EQ(target.WaitForPresses(expected.size()), expected);
+    }
 }
 
 // A drag, the middle button and the wheel reach the window under the pointer

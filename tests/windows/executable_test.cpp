@@ -87,9 +87,18 @@ TEST(Executable, RefusesDevicesFoldersAndOtherBackends) {
         EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(result.out, "");
     }
-    const Result info = RunKlikomat({"--backend-info"});
-    EXPECT_EQ(info.status, 0);
-    EXPECT_EQ(info.out, "Backend: win32\r\nWhy: a Windows desktop: clicks go through SendInput.\r\n");
+    // Windows' own backend is taken by name, and a name of no backend is
+    // refused with it.
+    const std::vector<std::string> asked[] = {{"--backend-info"}, {"--backend-info", "--backend", "win32"}};
+    for (const std::vector<std::string>& arguments : asked) {
+        const Result info = RunKlikomat(arguments);
+        EXPECT_EQ(info.status, 0) << info.err;
+        EXPECT_EQ(info.out, "Backend: win32\r\nWhy: a Windows desktop: clicks go through SendInput.\r\n");
+    }
+    const Result wrong = RunKlikomat({"--backend-info", "--backend", "wayland"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.err, "Klikomat: --backend needs win32, not 'wayland' (see Klikomat --help)\r\n");
+    EXPECT_EQ(wrong.out, "");
 }
 
 TEST(Executable, DumpsAndDryRunsAProgramFile) {

@@ -1,4 +1,4 @@
-#include "platform/keys/stop_key.h"
+#include "platform/win32/stop_key.h"
 
 #include <windows.h>
 #include <gtest/gtest.h>

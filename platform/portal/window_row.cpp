@@ -1,0 +1,16 @@
+#include "platform/wayland/position_teacher.h"
+#include "platform/window/window_desktop.h"
+
+namespace klikomat {
+
+// Teaching as on any Wayland desktop; the screen casts' cursor metadata
+// serves the position box (WindowDesktop::pointer).
+extern const WindowRow kPortalWindowRow = {
+    .backend = DesktopBackend::Portal,
+    .openTeacher = nullptr,
+    .covers = kWaylandTeachingCovers,
+    .openTracker = nullptr,
+    .readsSightings = true,
+};
+
+}  // namespace klikomat
