@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "cli/entry_points.h"
 #include "cli/headless_commands.h"
@@ -10,7 +11,7 @@
 #include "platform/input/desktop_input.h"
 #include "platform/system/monotonic_timer.h"
 #include "platform/input/paced_input.h"
-#include "platform/keys/stop_key.h"
+#include "platform/keys/run_keys.h"
 #include "platform/system/stop_requests.h"
 #include "platform/system/stop_signals.h"
 #include "platform/input/stoppable_input.h"
@@ -92,16 +93,20 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, con
     }
 
     // The stop key ends the waits as a stop signal does, where the backend
-    // has one.
-    const std::unique_ptr<StopKey> stopKey = OpenStopKey(*backend, line.stopKey);
-    if (stopKey) {
-        const std::string problem = stopKey->DescribeFailure(stopKey->Grab());
-        if (!problem.empty()) err << problem << std::endl;
-        signals.WatchDescriptor(stopKey->Descriptor(), [&stopKey, &err] {
-            const bool pressed = stopKey->TakePress();
-            const auto failure = stopKey->TakeLateFailure();
-            if (failure && !stopKey->DescribeFailure(*failure).empty()) err << stopKey->DescribeFailure(*failure) << std::endl;
-            return pressed;
+    // has one; the process's end lets go of it.
+    RunKeys runKeys(*backend, RunKeys::Holder::Player, line.stopKey);
+    const auto tell = [&err](const RunKeyNews& news) {
+        for (const RunKeyProblem& problem : news.problems) {
+            if (!problem.message.empty()) err << problem.message << std::endl;
+        }
+        return news.Fired(RunKey::Stop);
+    };
+    // A press read with the grab's answer stops at the watch's first ask.
+    bool stopAtStart = tell(runKeys.BeginRun());
+    // The waits watch one descriptor: the stop key's, the only one today.
+    for (int descriptor : runKeys.Descriptors()) {
+        signals.WatchDescriptor(descriptor, [&runKeys, &tell, &stopAtStart] {
+            return tell(runKeys.TakeNews()) || std::exchange(stopAtStart, false);
         });
     }
 

@@ -65,11 +65,10 @@ CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input, const W
       m_ticks(program, input, OpenPointerTracker(desktop), [this] { OnTimer(); }),
       m_scheduler(program, *this, m_ticks.Input()),
       m_hIcon(AppIcon32()),
-      m_backend(desktop.backend),
-      m_stopKeyName(stopKeyName),
+      m_runKeys(desktop.backend, RunKeys::Holder::Window, stopKeyName),
       // An open menu holds the keyboard: the stop key then comes to it, not to the grab.
-      m_stopKeyInMenus([this](unsigned long symbol) {
-          if (m_program.stopped == 0 && m_stopKey && m_stopKey->IsKeySymbol(symbol)) OnStop();
+      m_runKeysInMenus([this](unsigned long symbol) {
+          if (m_program.stopped == 0 && m_runKeys.KeyOfSymbol(symbol) == RunKey::Stop) OnStop();
       }) {
     SetMenuBar(CreateMenuBar(MainMenuTemplate(), kCheckCommands));
     m_runEnd.SetOwner(this, wxWindow::NewControlId());
@@ -340,13 +339,13 @@ void CAutomationDlg::BeginRun() {
         m_runEnd.StartOnce(static_cast<int>(m_program.extensions.durationMs));
     }
     m_ticks.Wake();
-    FollowRunWithStopKey();
+    FollowRunWithRunKeys();
 }
 
 void CAutomationDlg::OnStop() {
     m_runEnd.Stop();
     m_scheduler.StopRun();
-    FollowRunWithStopKey();
+    FollowRunWithRunKeys();
 }
 
 void CAutomationDlg::OnRunTimeUp() {
@@ -362,50 +361,39 @@ void CAutomationDlg::OnTimer() {
         m_raiseAfterTick = false;
         RaiseWithoutActivating(this);
     }
-    FollowRunWithStopKey();  // a tick can end the run
+    FollowRunWithRunKeys();  // a tick can end the run
 }
 
-// The stop key is held exactly while a run is active; a run that cannot have
-// it says so once and goes on.
-void CAutomationDlg::FollowRunWithStopKey() {
+// The run keys are held exactly while a run is active; a run that cannot
+// have one says so once and goes on.
+void CAutomationDlg::FollowRunWithRunKeys() {
     if (m_program.stopped != 0) {
-        if (m_stopKey) m_stopKey->Release();
-        m_stopKeyFailed = false;
-        m_stopKeyProblem.clear();
+        m_runKeys.EndRun();
+        m_runKeyProblem.clear();
         return;
     }
-    // Not on every backend (see HasStopKey): elsewhere (wlroots) no display
-    // connection is opened for it, which could start Xwayland for nothing.
-    if (!HasStopKey(m_backend)) return;
-    // Its display connection is opened by the first run, not with the window.
-    if (!m_stopKey) {
-        m_stopKey = OpenStopKey(m_backend, m_stopKeyName);
-        m_stopKeyWatch = std::make_unique<DescriptorWatch>(m_stopKey->Descriptor(), [this] { OnStopKeyInput(); });
+    const RunKeyNews news = m_runKeys.BeginRun();
+    if (m_runKeyWatches.empty()) {
+        for (int descriptor : m_runKeys.Descriptors()) {
+            m_runKeyWatches.push_back(std::make_unique<DescriptorWatch>(descriptor, [this] { OnRunKeyInput(); }));
+        }
     }
-    if (m_stopKey->Held() || m_stopKeyFailed) return;
-    const StopKey::GrabResult result = m_stopKey->Grab();
-    if (result == StopKey::GrabResult::Grabbed) {
-        OnStopKeyInput();  // a press read with the grab's answer
-    } else {
-        ShowStopKeyFailure(result);
-    }
+    OnRunKeyNews(news);
 }
 
-// A run that cannot have its key tries no more until the next run, and says
-// why in place of its status where there is something to say.
-void CAutomationDlg::ShowStopKeyFailure(StopKey::GrabResult result) {
-    m_stopKeyFailed = true;
-    m_stopKeyProblem = m_stopKey->DescribeFailureBriefly(result);
-    if (!m_stopKeyProblem.empty()) Box(IDC_STATUS)->ChangeValue(wxString::FromUTF8(m_stopKeyProblem));
+void CAutomationDlg::OnRunKeyInput() {
+    OnRunKeyNews(m_runKeys.TakeNews());
 }
 
-void CAutomationDlg::OnStopKeyInput() {
-    if (!m_stopKey) return;
-    const bool pressed = m_stopKey->TakePress();
-    const std::optional<StopKey::GrabResult> failure = m_stopKey->TakeLateFailure();
+// A key the run cannot have says why in place of its status, where there is
+// something to say.
+void CAutomationDlg::OnRunKeyNews(const RunKeyNews& news) {
     if (m_program.stopped != 0) return;
-    if (failure) ShowStopKeyFailure(*failure);
-    if (pressed) OnStop();
+    for (const RunKeyProblem& problem : news.problems) {
+        m_runKeyProblem = problem.brief;
+        if (!m_runKeyProblem.empty()) Box(IDC_STATUS)->ChangeValue(wxString::FromUTF8(m_runKeyProblem));
+    }
+    if (news.Fired(RunKey::Stop)) OnStop();
 }
 
 void CAutomationDlg::OnAboutButton() {
@@ -460,7 +448,7 @@ void CAutomationDlg::OnStopRequest() {
 
 void CAutomationDlg::ShowStatus(const std::string& text) {
     // The status box goes on saying that a run has no stop key until it ends.
-    if (!m_stopKeyProblem.empty() && m_program.stopped == 0) return;
+    if (!m_runKeyProblem.empty() && m_program.stopped == 0) return;
     Box(IDC_STATUS)->ChangeValue(wxString::FromUTF8(text));
 }
 

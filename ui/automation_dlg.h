@@ -6,11 +6,12 @@
 #include <wx/timer.h>
 
 #include <memory>
+#include <vector>
 
 #include "model/event_program.h"
 #include "platform/system/descriptor_watch.h"
 #include "platform/keys/key_press_hook.h"
-#include "platform/keys/stop_key.h"
+#include "platform/keys/run_keys.h"
 #include "platform/system/stop_requests.h"
 #include "platform/window/window_desktop.h"
 #include "playback/run_scheduler.h"
@@ -69,9 +70,9 @@ private:
     void OnRunTimeUp();
     void OnAboutButton();
     void OnCharHook(wxKeyEvent& event);
-    void FollowRunWithStopKey();
-    void OnStopKeyInput();
-    void ShowStopKeyFailure(StopKey::GrabResult result);
+    void FollowRunWithRunKeys();
+    void OnRunKeyInput();
+    void OnRunKeyNews(const RunKeyNews& news);
 
     void OnLoadConfig();
     void OnSaveConfig();
@@ -111,15 +112,12 @@ private:
     std::string m_shownCursorPosition;
     int m_openMenus = 0;
     bool m_raiseAfterTick = false;
-    DesktopBackend m_backend;
-    std::string m_stopKeyName;
-    std::unique_ptr<StopKey> m_stopKey;  // from the first run on, where the backend has one
-    std::unique_ptr<DescriptorWatch> m_stopKeyWatch;
-    KeyPressHook m_stopKeyInMenus;
+    RunKeys m_runKeys;
+    std::vector<std::unique_ptr<DescriptorWatch>> m_runKeyWatches;  // once the first run has opened the keys
+    KeyPressHook m_runKeysInMenus;
     // Why the run in progress has no stop key; empty when it has one or
     // there is nothing to say.
-    std::string m_stopKeyProblem;
-    bool m_stopKeyFailed = false;  // this run's grab failed
+    std::string m_runKeyProblem;
 };
 
 }  // namespace klikomat

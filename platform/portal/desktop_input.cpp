@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/input/desktop_input.h"
+#include "platform/input/linux_buttons.h"
 #include "platform/portal/portal_session.h"
 #include "platform/wayland/wayland_globals.h"
 #include "playback/pointer_operations.h"
@@ -17,21 +18,9 @@ namespace klikomat {
 
 namespace {
 
-// The kernel's codes for the buttons, which the portal takes.
-constexpr std::int32_t kLeftButtonCode = 0x110;   // BTN_LEFT
-constexpr std::int32_t kRightButtonCode = 0x111;  // BTN_RIGHT
-constexpr std::int32_t kMiddleButtonCode = 0x112;  // BTN_MIDDLE
-
+// The portal takes the kernel's codes for the buttons.
 std::int32_t ButtonCodeOf(MouseButton button) {
-    switch (button) {
-    case MouseButton::Left:
-        return kLeftButtonCode;
-    case MouseButton::Right:
-        return kRightButtonCode;
-    case MouseButton::Middle:
-        return kMiddleButtonCode;
-    }
-    return kLeftButtonCode;
+    return static_cast<std::int32_t>(EvdevButtonOf(button));
 }
 
 // The pointer and buttons of a remote-desktop session. The screen is the

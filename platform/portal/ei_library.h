@@ -49,35 +49,9 @@ inline constexpr std::int32_t kEiNotch = 120;
 using EiLogHandler = void (*)(struct ei* ei, int priority, const char* message, struct ei_log_context* context);
 
 struct EiLibrary {
-    struct ei* (*newSender)(void* userData);
-    struct ei* (*unref)(struct ei* ei);
-    void (*configureName)(struct ei* ei, const char* name);
-    void (*logSetHandler)(struct ei* ei, EiLogHandler handler);
-    int (*setupBackendFd)(struct ei* ei, int fd);
-    int (*getFd)(struct ei* ei);
-    void (*dispatch)(struct ei* ei);
-    struct ei_event* (*getEvent)(struct ei* ei);
-    std::uint64_t (*now)(struct ei* ei);
-    struct ei_event* (*eventUnref)(struct ei_event* event);
-    int (*eventGetType)(struct ei_event* event);
-    struct ei_seat* (*eventGetSeat)(struct ei_event* event);
-    struct ei_device* (*eventGetDevice)(struct ei_event* event);
-    // Capabilities, then a null pointer.
-    void (*seatBindCapabilities)(struct ei_seat* seat, ...);
-    struct ei_device* (*deviceRef)(struct ei_device* device);
-    struct ei_device* (*deviceUnref)(struct ei_device* device);
-    bool (*deviceHasCapability)(struct ei_device* device, int capability);
-    struct ei_region* (*deviceGetRegion)(struct ei_device* device, std::size_t index);
-    std::uint32_t (*regionGetX)(struct ei_region* region);
-    std::uint32_t (*regionGetY)(struct ei_region* region);
-    std::uint32_t (*regionGetWidth)(struct ei_region* region);
-    std::uint32_t (*regionGetHeight)(struct ei_region* region);
-    void (*deviceStartEmulating)(struct ei_device* device, std::uint32_t sequence);
-    void (*deviceStopEmulating)(struct ei_device* device);
-    void (*deviceFrame)(struct ei_device* device, std::uint64_t time);
-    void (*devicePointerMotionAbsolute)(struct ei_device* device, double x, double y);
-    void (*deviceButtonButton)(struct ei_device* device, std::uint32_t button, bool isPress);
-    void (*deviceScrollDiscrete)(struct ei_device* device, std::int32_t x, std::int32_t y);
+#define KLIKOMAT_EI_SYM(ret, member, symbol, params) ret(*member) params;
+#include "platform/portal/ei_symbols.h"
+#undef KLIKOMAT_EI_SYM
 };
 
 // The library, loaded once; nullptr where it is not installed or lacks a

@@ -33,9 +33,6 @@ public:
     // Wheel notches: down and right are positive.
     void Scroll(std::int32_t right, std::int32_t down);
 
-    // False once the compositor has ended the stream.
-    bool Connected() const { return !m_disconnected; }
-
 private:
     struct Device {
         struct ei_device* device = nullptr;

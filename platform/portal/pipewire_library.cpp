@@ -14,25 +14,11 @@ std::optional<PipeWireLibrary> Load() {
     void* library = dlopen("libpipewire-0.3.so.0", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return std::nullopt;
     PipeWireLibrary pw{};
-    const bool complete =
-        FindSymbol(library, "pw_init", pw.init) && FindSymbol(library, "pw_thread_loop_new", pw.threadLoopNew) &&
-        FindSymbol(library, "pw_thread_loop_get_loop", pw.threadLoopGetLoop) &&
-        FindSymbol(library, "pw_thread_loop_lock", pw.threadLoopLock) &&
-        FindSymbol(library, "pw_thread_loop_unlock", pw.threadLoopUnlock) &&
-        FindSymbol(library, "pw_thread_loop_start", pw.threadLoopStart) &&
-        FindSymbol(library, "pw_thread_loop_stop", pw.threadLoopStop) &&
-        FindSymbol(library, "pw_thread_loop_destroy", pw.threadLoopDestroy) &&
-        FindSymbol(library, "pw_context_new", pw.contextNew) &&
-        FindSymbol(library, "pw_context_connect_fd", pw.contextConnectFd) &&
-        FindSymbol(library, "pw_context_destroy", pw.contextDestroy) &&
-        FindSymbol(library, "pw_core_disconnect", pw.coreDisconnect) &&
-        FindSymbol(library, "pw_properties_new", pw.propertiesNew) && FindSymbol(library, "pw_stream_new", pw.streamNew) &&
-        FindSymbol(library, "pw_stream_add_listener", pw.streamAddListener) &&
-        FindSymbol(library, "pw_stream_connect", pw.streamConnect) &&
-        FindSymbol(library, "pw_stream_update_params", pw.streamUpdateParams) &&
-        FindSymbol(library, "pw_stream_dequeue_buffer", pw.streamDequeueBuffer) &&
-        FindSymbol(library, "pw_stream_queue_buffer", pw.streamQueueBuffer) &&
-        FindSymbol(library, "pw_stream_destroy", pw.streamDestroy);
+    const bool complete = true
+#define KLIKOMAT_PW_SYM(member, symbol) &&FindSymbol(library, #symbol, pw.member)
+#include "platform/portal/pipewire_symbols.h"
+#undef KLIKOMAT_PW_SYM
+        ;
     if (!complete) {
         dlclose(library);
         return std::nullopt;

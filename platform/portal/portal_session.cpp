@@ -1,7 +1,6 @@
 #include "platform/portal/portal_session.h"
 
 #include <gio/gunixfdlist.h>
-#include <fcntl.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,9 +10,11 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "model/configuration_file.h"
 #include "platform/input/desktop_input.h"
 #include "platform/portal/desktop_input.h"
 #include "platform/portal/desktop_quirks.h"
+#include "platform/posix/safe_save.h"
 
 namespace klikomat {
 
@@ -57,23 +58,18 @@ std::optional<std::string> ReadRestoreToken() {
 }
 
 // The token lets a later run control the pointer without asking: the file is
-// the user's alone. Written through a new file renamed into place, so that a
-// run dying halfway leaves the previous token, never half of one.
+// the user's alone. Saved as a program file is, so that a run dying halfway
+// leaves the previous token, never half of one.
 void SaveRestoreToken(const std::string& token) {
     const std::filesystem::path file = PortalRestoreTokenFile();
     std::error_code error;
     std::filesystem::create_directories(file.parent_path().parent_path(), error);
     mkdir(file.parent_path().c_str(), 0700);
-    const std::string partial = file.string() + ".new";
-    const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    const std::string line = token + "\n";
-    const bool written = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    if (close(fd) != 0 || !written) {
-        unlink(partial.c_str());
-        return;
+    try {
+        SaveFileSafely(token + "\n", file.string(), S_IRUSR | S_IWUSR);
+    } catch (const ConfigurationFileError&) {
+        // Not kept: the next run asks the user again.
     }
-    std::filesystem::rename(partial, file, error);
 }
 
 namespace {

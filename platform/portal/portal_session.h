@@ -85,10 +85,6 @@ public:
     // caller owns the descriptor. -1 when the portal does not give one.
     int OpenPipeWireRemote();
 
-    // Whether the events go through the input stream (libei) rather than
-    // one D-Bus call each.
-    bool InputStream() const { return m_ei != nullptr; }
-
 private:
     void Notify(const char* method, GVariant* parameters);
     // The desktop's input stream, where it offers one and libei is there.

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "model/configuration_file.h"
+#include "platform/posix/safe_save.h"
 
 namespace klikomat {
 
@@ -116,14 +117,14 @@ Descriptor CreateTemporary(int directory, mode_t mode, std::string& name) {
 // when the new file cannot be made or made to look like the old one (existing,
 // when there is one), or cannot be renamed into place: the caller then writes
 // in place. A failure to write or sync the new file is a save that failed.
-bool ReplaceBeside(const std::string& text, const fs::path& target, const struct stat* existing,
+bool ReplaceBeside(const std::string& text, const fs::path& target, const struct stat* existing, mode_t newFileMode,
                    const std::string& path) {
     const fs::path parent = target.parent_path();
     Descriptor directory(::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!directory) return false;
     std::string name;
     // A new file takes the mode a plain creation would give it.
-    Descriptor file = CreateTemporary(directory.get(), existing != nullptr ? S_IRUSR | S_IWUSR : 0666, name);
+    Descriptor file = CreateTemporary(directory.get(), existing != nullptr ? S_IRUSR | S_IWUSR : newFileMode, name);
     if (!file) {
         // On a full disk the write in place could lose the old program too.
         if (errno == ENOSPC || errno == EDQUOT) Fail(Kind::WriteFailed, path, errno);
@@ -170,9 +171,9 @@ void WriteInPlace(Descriptor file, const std::string& text, const std::string& p
     SyncAndClose(std::move(file), path);
 }
 
-void SaveNewFile(const std::string& text, const fs::path& target, const std::string& path) {
-    if (ReplaceBeside(text, target, nullptr, path)) return;
-    Descriptor file = OpenWithoutWaiting(target, O_WRONLY | O_CREAT, 0666);
+void SaveNewFile(const std::string& text, const fs::path& target, mode_t newFileMode, const std::string& path) {
+    if (ReplaceBeside(text, target, nullptr, newFileMode, path)) return;
+    Descriptor file = OpenWithoutWaiting(target, O_WRONLY | O_CREAT, newFileMode);
     if (!file) Fail(Kind::CannotOpen, path, errno);
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) Fail(Kind::CannotOpen, path, errno);
@@ -185,13 +186,16 @@ bool RefusedForSaving(mode_t mode) { return !S_ISREG(mode) && !S_ISCHR(mode); }
 }  // namespace
 
 void SaveConfigurationFile(const EventProgram& program, const std::string& path) {
-    const std::string text = FormatConfiguration(program);
+    SaveFileSafely(FormatConfiguration(program), path, 0666);
+}
+
+void SaveFileSafely(const std::string& text, const std::string& path, mode_t newFileMode) {
     const fs::path target = FollowLinks(path);
 
     struct stat status {};
     if (::stat(target.c_str(), &status) != 0) {
         if (errno != ENOENT) Fail(Kind::CannotOpen, path, errno);
-        SaveNewFile(text, target, path);
+        SaveNewFile(text, target, newFileMode, path);
         return;
     }
     // Nothing is opened that would wait for a reader or is a disk itself.
@@ -212,7 +216,7 @@ void SaveConfigurationFile(const EventProgram& program, const std::string& path)
     // Root may open a file that no one may write; it is left alone all the same.
     if ((status.st_mode & kAnyWrite) == 0) Fail(Kind::CannotOpen, path, EACCES);
     // Every other name of the file must see the new program too.
-    if (status.st_nlink == 1 && ReplaceBeside(text, target, &status, path)) return;
+    if (status.st_nlink == 1 && ReplaceBeside(text, target, &status, newFileMode, path)) return;
     WriteInPlace(std::move(file), text, path);
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/wayland/desktop_input.h"
+#include "platform/input/linux_buttons.h"
 #include "platform/input/pointer_sightings.h"
 #include "platform/wayland/pointer_probe.h"
 #include "platform/wayland/wayland_globals.h"
@@ -16,24 +17,8 @@ namespace klikomat {
 
 namespace {
 
-// Linux input event codes of the buttons (linux/input-event-codes.h).
-constexpr std::uint32_t kLeftButton = 0x110;
-constexpr std::uint32_t kRightButton = 0x111;
-constexpr std::uint32_t kMiddleButton = 0x112;
 // How far one wheel notch scrolls, as a mouse wheel reports it.
 constexpr int kScrollPerNotch = 15;
-
-std::uint32_t ButtonOf(MouseButton button) {
-    switch (button) {
-    case MouseButton::Left:
-        return kLeftButton;
-    case MouseButton::Right:
-        return kRightButton;
-    case MouseButton::Middle:
-        return kMiddleButton;
-    }
-    return kLeftButton;
-}
 
 std::uint32_t NowMs() {
     using namespace std::chrono;
@@ -137,8 +122,8 @@ private:
     }
 
     // Each button in a frame of its own, as a real mouse reports them.
-    void Press(MouseButton button) override { Button(ButtonOf(button), WL_POINTER_BUTTON_STATE_PRESSED); }
-    void Release(MouseButton button) override { Button(ButtonOf(button), WL_POINTER_BUTTON_STATE_RELEASED); }
+    void Press(MouseButton button) override { Button(EvdevButtonOf(button), WL_POINTER_BUTTON_STATE_PRESSED); }
+    void Release(MouseButton button) override { Button(EvdevButtonOf(button), WL_POINTER_BUTTON_STATE_RELEASED); }
 
     // A wheel's notches, with their length, in one frame per axis.
     void Scroll(std::int32_t verticalNotches, std::int32_t horizontalNotches) override {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/input/linux_buttons.h"
 #include "platform/input/pointer_sightings.h"
 #include "platform/wayland/shm_buffer.h"
 #include "platform/wayland/wayland_globals.h"
@@ -19,8 +20,7 @@ namespace klikomat {
 
 namespace {
 
-// Linux input event codes (linux/input-event-codes.h).
-constexpr std::uint32_t kLeftButton = 0x110;
+// The kernel's code of the Esc key (KEY_ESC in linux/input-event-codes.h).
 constexpr std::uint32_t kEscapeKey = 1;
 // Premultiplied ARGB: black at about 8% opacity, enough to show that the
 // screen is waiting for a click, little enough to see the target through it.
@@ -192,7 +192,7 @@ private:
     }
 
     void OnButton(std::uint32_t button, std::uint32_t state) {
-        if (button != kLeftButton) return;
+        if (button != kEvdevLeftButton) return;
         if (state == WL_POINTER_BUTTON_STATE_PRESSED && m_entered) {
             m_pressAt = m_pointerAt;
             m_pressed = true;

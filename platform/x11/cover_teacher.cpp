@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/input/linux_buttons.h"
 #include "platform/input/pointer_sightings.h"
 #include "platform/x11/cover_teacher.h"
 
@@ -99,14 +100,14 @@ private:
             Seen(event.xmotion.x_root, event.xmotion.y_root);
             break;
         case ButtonPress:
-            if (event.xbutton.button == Button1) {
+            if (event.xbutton.button == kXLeftButton) {
                 m_pressAt = {event.xbutton.x_root, event.xbutton.y_root};
                 m_pressed = true;
             }
             break;
         case ButtonRelease:
             // The cover stays until the release, so that it too reaches no one else.
-            if (event.xbutton.button == Button1 && m_pressed) m_outcome = Outcome::Taught;
+            if (event.xbutton.button == kXLeftButton && m_pressed) m_outcome = Outcome::Taught;
             break;
         case KeyPress: {
             XKeyEvent key = event.xkey;

@@ -13,33 +13,13 @@
 #include <thread>
 
 #include "platform/x11/desktop_input.h"
+#include "platform/input/linux_buttons.h"
 #include "platform/x11/pointer_query.h"
 #include "playback/pointer_operations.h"
 
 namespace klikomat {
 
 namespace {
-
-constexpr unsigned kLeftButton = 1;
-constexpr unsigned kMiddleButton = 2;
-constexpr unsigned kRightButton = 3;
-// The wheel is buttons to X: a press and a release per notch.
-constexpr unsigned kWheelUp = 4;
-constexpr unsigned kWheelDown = 5;
-constexpr unsigned kWheelLeft = 6;
-constexpr unsigned kWheelRight = 7;
-
-unsigned ButtonOf(MouseButton button) {
-    switch (button) {
-    case MouseButton::Left:
-        return kLeftButton;
-    case MouseButton::Right:
-        return kRightButton;
-    case MouseButton::Middle:
-        return kMiddleButton;
-    }
-    return kLeftButton;
-}
 
 // The protocol carries a position in 16 bits: anything wider would wrap round
 // to the other side of the screen, so it saturates, still off the edge.
@@ -119,14 +99,14 @@ private:
         XTestFakeRelativeMotionEvent(m_display, ToProtocolCoordinate(dx), ToProtocolCoordinate(dy), CurrentTime);
     }
 
-    void Press(MouseButton button) override { XTestFakeButtonEvent(m_display, ButtonOf(button), True, CurrentTime); }
+    void Press(MouseButton button) override { XTestFakeButtonEvent(m_display, XButtonOf(button), True, CurrentTime); }
     void Release(MouseButton button) override {
-        XTestFakeButtonEvent(m_display, ButtonOf(button), False, CurrentTime);
+        XTestFakeButtonEvent(m_display, XButtonOf(button), False, CurrentTime);
     }
 
     void Scroll(std::int32_t verticalNotches, std::int32_t horizontalNotches) override {
-        TurnWheel(verticalNotches > 0 ? kWheelDown : kWheelUp, verticalNotches);
-        TurnWheel(horizontalNotches > 0 ? kWheelRight : kWheelLeft, horizontalNotches);
+        TurnWheel(verticalNotches > 0 ? kXWheelDown : kXWheelUp, verticalNotches);
+        TurnWheel(horizontalNotches > 0 ? kXWheelRight : kXWheelLeft, horizontalNotches);
     }
 
     void TurnWheel(unsigned button, std::int32_t notches) {

@@ -4,13 +4,18 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <iterator>
+
 #include "platform/portal/portal_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace klikomat {
 namespace {
 
+using testing::ReadBytes;
 using testing::TempDir;
+using testing::WriteBytes;
 
 // Two monitors side by side, the right one lower and smaller, as a user's
 // layout may place them.
@@ -99,6 +104,33 @@ TEST_F(RestoreToken, RoundTripsPrivately) {
     ASSERT_EQ(stat(PortalRestoreTokenFile().parent_path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_FALSE(std::filesystem::exists(PortalRestoreTokenFile().string() + ".new"));
+    // Nothing else is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PortalRestoreTokenFile().parent_path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// A token that cannot be saved is not kept, quietly: the next run asks again.
+// What stands in the way is left as it was.
+TEST_F(RestoreToken, ASaveThatCannotBeMadeKeepsNothing) {
+    struct Case {
+        const char* name;
+        const char* blocker;  // a file where a folder must be; the state folder is "state"
+    };
+    const Case cases[] = {
+        {"the state folder is a file", "state"},
+        {"the token's folder is a file", "state/klikomat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::filesystem::create_directories(std::filesystem::path(dir.File(c.blocker)).parent_path());
+        WriteBytes(dir.File(c.blocker), "in the way\n");
+        setenv("XDG_STATE_HOME", dir.File("state").c_str(), 1);
+        SaveRestoreToken("a-token");
+        EXPECT_EQ(ReadRestoreToken(), std::nullopt);
+        EXPECT_EQ(ReadBytes(dir.File(c.blocker)), "in the way\n");
+    }
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 // X and Y are output pixels (the window covers the output from 0,0).
 // RECEIVED_US is this process's monotonic clock in microseconds. Ends after N
 // press and release lines when given, otherwise when killed.
-#include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -22,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/input/linux_buttons.h"
 #include "tests/support/wayland_scroll_frame.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -93,7 +93,7 @@ const wl_pointer_listener kPointerListener = {
     .button =
         [](void* data, wl_pointer*, uint32_t, uint32_t time, uint32_t button, uint32_t state) {
             auto& r = *static_cast<Recorder*>(data);
-            const unsigned number = button == BTN_LEFT ? 1 : button == BTN_RIGHT ? 3 : button == BTN_MIDDLE ? 2 : 0;
+            const unsigned number = klikomat::XButtonOfEvdev(button);
             Line("%s %u %ld %ld %u %lld\n", state == WL_POINTER_BUTTON_STATE_PRESSED ? "press" : "release", number,
                  std::lround(r.x), std::lround(r.y), time, NowUs());
             if (r.limit >= 0 && ++r.buttons >= r.limit) std::exit(0);

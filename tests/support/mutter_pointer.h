@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/input/linux_buttons.h"
 #include "tests/support/session_bus.h"
 
 namespace klikomat::testing {
@@ -172,8 +173,8 @@ private:
     void ClickAt(int x, int y) {
         Move(x, y);
         Pause(200);
-        Session("NotifyPointerButton", g_variant_new("(ib)", 272 /* BTN_LEFT */, TRUE));
-        Session("NotifyPointerButton", g_variant_new("(ib)", 272, FALSE));
+        Session("NotifyPointerButton", g_variant_new("(ib)", static_cast<gint32>(kEvdevLeftButton), TRUE));
+        Session("NotifyPointerButton", g_variant_new("(ib)", static_cast<gint32>(kEvdevLeftButton), FALSE));
         Pause(400);
     }
 

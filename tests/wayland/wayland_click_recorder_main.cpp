@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/linux_buttons.h"
 #include "tests/support/wayland_scroll_frame.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
@@ -117,7 +118,7 @@ const wl_pointer_listener kPointerListener = {
     [](void*, wl_pointer*, uint32_t, wl_surface*) { g_recorder.entered = nullptr; },
     [](void*, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) { Seen(x, y); },
     [](void*, wl_pointer*, uint32_t, uint32_t time, uint32_t button, uint32_t state) {
-        const unsigned number = button == 0x110 ? 1 : button == 0x111 ? 3 : button == 0x112 ? 2 : button;
+        const unsigned number = klikomat::XButtonOfEvdev(button) != 0 ? klikomat::XButtonOfEvdev(button) : button;
         std::printf("%s %u %d %d %u %lld\n", state == WL_POINTER_BUTTON_STATE_PRESSED ? "press" : "release", number,
                     g_recorder.x, g_recorder.y, time, NowUs());
         std::fflush(stdout);

@@ -16,10 +16,6 @@ int WxIdOfCommand(int command) {
     return command - kFirstCommand + kFirstMenuWxId;
 }
 
-int CommandOfWxId(int wxId) {
-    return wxId - kFirstMenuWxId + kFirstCommand;
-}
-
 wxMenuBar* CreateMenuBar(std::span<const MenuTemplate> menus, std::span<const int> checkCommands) {
     auto* bar = new wxMenuBar();
     for (const MenuTemplate& menu : menus) {

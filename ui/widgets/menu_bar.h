@@ -9,7 +9,6 @@ namespace klikomat {
 // Menu command numbers lie above the ids wxWidgets accepts for menu items, so
 // each is mapped to a wx id here, and only here.
 int WxIdOfCommand(int command);
-int CommandOfWxId(int wxId);
 
 // The menu bar of a template, its items carrying the mapped ids; check items
 // are made checkable.

@@ -1,0 +1,86 @@
+#include "platform/keys/run_keys.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace klikomat {
+
+bool RunKeyNews::Fired(RunKey key) const {
+    return std::ranges::find(fired, key) != fired.end();
+}
+
+RunKeys::RunKeys(DesktopBackend backend, Holder holder, std::string stopKeyName)
+    : m_backend(backend), m_holder(holder), m_stopKeyName(std::move(stopKeyName)) {}
+
+RunKeys::~RunKeys() = default;
+
+// Opened by the first run, not with the window. Not on every backend for the
+// window (see HasStopKey): elsewhere (wlroots) no display connection is
+// opened for it, which could start Xwayland for nothing.
+void RunKeys::Open() {
+    if (m_opened) return;
+    m_opened = true;
+    if (m_holder == Holder::Window && !HasStopKey(m_backend)) return;
+    std::unique_ptr<StopKey> stopKey = OpenStopKey(m_backend, m_stopKeyName);
+    if (stopKey) m_keys.push_back({RunKey::Stop, std::move(stopKey)});
+}
+
+RunKeyNews RunKeys::BeginRun() {
+    m_running = true;
+    Open();
+    RunKeyNews news;
+    for (ArmedKey& armed : m_keys) {
+        if (armed.key->Held() || armed.refused) continue;
+        const StopKey::GrabResult result = armed.key->Grab();
+        if (result == StopKey::GrabResult::Grabbed) {
+            Read(armed, news);  // a press read with the grab's answer
+        } else {
+            Refuse(armed, result, news);
+        }
+    }
+    return news;
+}
+
+void RunKeys::EndRun() {
+    m_running = false;
+    for (ArmedKey& armed : m_keys) {
+        armed.key->Release();
+        armed.refused = false;
+    }
+}
+
+std::vector<int> RunKeys::Descriptors() const {
+    std::vector<int> descriptors;
+    for (const ArmedKey& armed : m_keys) descriptors.push_back(armed.key->Descriptor());
+    return descriptors;
+}
+
+RunKeyNews RunKeys::TakeNews() {
+    RunKeyNews news;
+    for (ArmedKey& armed : m_keys) Read(armed, news);
+    return news;
+}
+
+std::optional<RunKey> RunKeys::KeyOfSymbol(unsigned long symbol) const {
+    for (const ArmedKey& armed : m_keys) {
+        if (armed.key->IsKeySymbol(symbol)) return armed.role;
+    }
+    return std::nullopt;
+}
+
+// A key a run cannot have is tried no more until the next run.
+void RunKeys::Refuse(ArmedKey& armed, StopKey::GrabResult result, RunKeyNews& news) {
+    armed.refused = true;
+    RunKeyProblem problem{armed.role, armed.key->DescribeFailure(result), armed.key->DescribeFailureBriefly(result)};
+    if (!problem.message.empty() || !problem.brief.empty()) news.problems.push_back(std::move(problem));
+}
+
+void RunKeys::Read(ArmedKey& armed, RunKeyNews& news) {
+    const bool pressed = armed.key->TakePress();
+    const std::optional<StopKey::GrabResult> failure = armed.key->TakeLateFailure();
+    if (!m_running) return;
+    if (failure) Refuse(armed, *failure, news);
+    if (pressed) news.fired.push_back(armed.role);
+}
+
+}  // namespace klikomat

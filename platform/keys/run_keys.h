@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/desktop_backend.h"
+#include "platform/keys/stop_key.h"
+
+namespace klikomat {
+
+// What a key held during runs is for.
+enum class RunKey { Stop };
+
+// A key a run cannot have, in the user's words; only where there is
+// something to say.
+struct RunKeyProblem {
+    RunKey key;
+    std::string message;  // "Stop key F8 is taken by another program"
+    std::string brief;    // for the window's status box: "Stop key F8 is taken"
+};
+
+// What the keys have to tell since they were last asked.
+struct RunKeyNews {
+    std::vector<RunKey> fired;  // pressed while held
+    std::vector<RunKeyProblem> problems;
+
+    bool Fired(RunKey key) const;
+};
+
+// The keys a run holds from every other program while it is active, for the
+// window and the player alike: opened at the first run (a display connection
+// or a portal session of their own), grabbed at each run's start, let go at
+// its end. A key a run cannot have is told once and tried again only at the
+// next run; a refusal the desktop sends later arrives with the keys' input.
+class RunKeys {
+public:
+    // The window holds them only where the backend wants it to (HasStopKey);
+    // the player wherever the backend has them.
+    enum class Holder { Window, Player };
+
+    RunKeys(DesktopBackend backend, Holder holder, std::string stopKeyName);
+    ~RunKeys();
+    RunKeys(const RunKeys&) = delete;
+    RunKeys& operator=(const RunKeys&) = delete;
+
+    // At a run's start, and harmless while it goes on: grabs each key that is
+    // neither held nor refused in this run. Tells the refusals, and what
+    // arrived with the grabs' answers.
+    RunKeyNews BeginRun();
+    // At a run's end, and harmless between runs: lets go of every key.
+    void EndRun();
+
+    // One per key opened so far (see StopKey::Descriptor), for the owner to
+    // watch from its own loop; it then calls TakeNews().
+    std::vector<int> Descriptors() const;
+    // Reads everything that has arrived, never blocking. Between runs it is
+    // read and dropped.
+    RunKeyNews TakeNews();
+
+    // The key whose toolkit key code this is (StopKey::IsKeySymbol), for an
+    // open menu of ours, which gets the key instead of the grab.
+    std::optional<RunKey> KeyOfSymbol(unsigned long symbol) const;
+
+private:
+    struct ArmedKey {
+        RunKey role;
+        std::unique_ptr<StopKey> key;
+        bool refused = false;  // in this run
+    };
+
+    void Open();
+    void Refuse(ArmedKey& armed, StopKey::GrabResult result, RunKeyNews& news);
+    void Read(ArmedKey& armed, RunKeyNews& news);
+
+    DesktopBackend m_backend;
+    Holder m_holder;
+    std::string m_stopKeyName;
+    bool m_opened = false;
+    bool m_running = false;
+    std::vector<ArmedKey> m_keys;
+};
+
+}  // namespace klikomat
