@@ -5,9 +5,9 @@
 #include <iostream>
 #include <thread>
 
-#include "platform/wayland/desktop_input.h"
 #include "platform/input/linux_buttons.h"
 #include "platform/input/pointer_sightings.h"
+#include "platform/wayland/desktop_input.h"
 #include "platform/wayland/pointer_probe.h"
 #include "platform/wayland/wayland_globals.h"
 #include "playback/pointer_operations.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/x11/desktop_input.h"
 #include "platform/input/linux_buttons.h"
+#include "platform/x11/desktop_input.h"
 #include "platform/x11/pointer_query.h"
 #include "playback/pointer_operations.h"
 
