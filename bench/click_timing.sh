@@ -11,8 +11,10 @@
 # Wayland surface; last, through the remote-desktop portal on a private
 # headless mutter (bench/portal_timing.sh), this system's and GNOME 48's of
 # Debian 13 (scripts/trixie_root.sh, as root), whose portal offers the input
-# stream (libei): there with it and without. Measures only; it never passes or
-# fails on the figures.
+# stream (libei): there with it and without. Between the X11 rows and sway,
+# the gap from each event's start to the next one's on the extension block's
+# 500 ms waits, after a click, a double click, a held double click and a drag,
+# side by side. Measures only; it never passes or fails on the figures.
 #
 # Usage: bench/click_timing.sh [BUILD_DIR] [CLICKS]   (default: build, 61)
 # With REFERENCE=/path/to/another/Klikomat, that build is measured as well.
@@ -57,6 +59,23 @@ export DISPLAY=:$(head -n 1 "$work/display")
   printf '0\r\r\n'
 } >"$work/one_click.klk"
 
+# On the extension block's timing, each 500 ms: a left click at 200, 200, a left
+# double click at 400, 200, a right double click held 100 ms at 600, 200 and a
+# left drag held 100 ms from 200, 500 to 600, 500. Each should start the next
+# event 500 ms after its own start, however long its burst.
+{
+  printf '200\r\r\n200\r\r\n1\r\r\n1\r\r\n0\r\r\n'
+  printf '400\r\r\n200\r\r\n1\r\r\n1\r\r\n1\r\r\n'
+  printf '600\r\r\n200\r\r\n1\r\r\n1\r\r\n3\r\r\n'
+  printf '200\r\r\n500\r\r\n1\r\r\n1\r\r\n4\r\r\n'
+  for _ in $(seq 5 99); do printf '0\r\r\n0\r\r\n0\r\r\n1\r\r\n4\r\r\n'; done
+  printf '0\r\r\n[Klikomat extensions 1]\r\r\n'
+  printf '%s\r\r\n' event.1.wait_ms=500 event.2.wait_ms=500 event.3.wait_ms=500 event.3.hold_ms=100 \
+    event.4.wait_ms=500 event.4.hold_ms=100 event.4.action=left-drag event.4.to_x=600 event.4.to_y=500
+} >"$work/bursts.klk"
+# A round of it is four events; enough rounds for about as many gaps as clicks.
+rounds=$(( (clicks + 3) / 4 ))
+
 # report, start_recorder, stop_recorder and measure (they use $work,
 # $clicks and $recorder).
 . bench/timing_rows.sh
@@ -92,6 +111,24 @@ if [ -n "${REFERENCE:-}" ]; then
 fi
 measure xdotool xdotool click --repeat "$clicks" --delay 1000 1
 measure_window
+
+# measure_gaps NAME KLIKOMAT: plays bursts.klk for its rounds and one click
+# more (which ends the last drag's gap) and prints the gaps after each burst.
+# Per round: 2 presses and releases for the click, 4 for each double click, 2
+# for the drag.
+measure_gaps() {
+  start_recorder $((12 * rounds + 2))
+  "$2" --play "$work/bursts.klk" --ticks $((4 * rounds + 1)) >/dev/null 2>&1
+  stop_recorder
+  report_gaps "$1"
+}
+echo "Start-to-start gaps on the extension block's timing (event.N.wait_ms=500), $rounds of each, as the window receives"
+echo "the first press of each event: mean (error from 500, worst |gap-500|) in ms; the target is 500 for every burst."
+printf "%-10s %24s %24s %24s %24s\n" tool click "double click" "double click held 100" "drag held 100"
+measure_gaps Klikomat "$klikomat"
+if [ -n "${REFERENCE:-}" ]; then
+  measure_gaps reference "$REFERENCE"
+fi
 
 # A private headless sway (Xwayland off) in a runtime folder of its own; as
 # root it runs in a user namespace, since sway will not run as root.

@@ -31,9 +31,38 @@ report() {
     }' "$work/events"
 }
 
-# start_recorder: a full-screen window on top that records the presses.
+# report_gaps NAME: a row of the start-to-start gaps of bursts.klk (see
+# click_timing.sh) from the presses in $work/events: an event starts at a press
+# away from where the press before it was; its gap runs to the next start.
+# Each kind's mean gap, its error from the 500 ms wait, and the worst one.
+report_gaps() {
+  awk -v name="$1" '
+    BEGIN {
+      kind["200,200"] = 1; kind["400,200"] = 2; kind["600,200"] = 3; kind["200,500"] = 4
+    }
+    $1 == "press" {
+      at = $3 "," $4; t = $6 / 1000.0
+      if (at != lastAt) {
+        if (started) { g = t - startedAt; k = kind[startedWhere]; sum[k] += g; n[k]++
+                       w = g - 500; if (w < 0) w = -w; if (w > worst[k]) worst[k] = w }
+        started = 1; startedAt = t; startedWhere = at
+      }
+      lastAt = at
+    }
+    END {
+      printf "%-10s", name
+      for (k = 1; k <= 4; k++) {
+        if (n[k] == 0) { printf " %24s", "-"; continue }
+        printf " %24s", sprintf("%.3f (%+.3f, %.3f)", sum[k] / n[k], sum[k] / n[k] - 500, worst[k])
+      }
+      printf "\n"
+    }' "$work/events"
+}
+
+# start_recorder [EVENTS]: a full-screen window on top that records the
+# presses, ending after EVENTS presses and releases (default: $clicks clicks').
 start_recorder() {
-  "$recorder" --events $((clicks * 2)) >"$work/events" &
+  "$recorder" --events "${1:-$((clicks * 2))}" >"$work/events" &
   recorder_pid=$!
   for _ in $(seq 100); do grep -q ready "$work/events" 2>/dev/null && break; sleep 0.05; done
 }

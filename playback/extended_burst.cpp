@@ -11,8 +11,6 @@ namespace {
 
 constexpr std::int32_t kDragStepMs = 10;
 constexpr std::int32_t kMaxDragSteps = 100;
-// What a double click has always been given beyond its two holds and gap.
-constexpr std::int32_t kDoubleClickExtraMs = 10;
 
 // What the burst presses, turns or moves.
 struct BurstShape {
@@ -60,19 +58,6 @@ BurstShape ShapeOf(MouseAction recorded, const EventExtras& extras) {
     return shape;
 }
 
-std::int32_t AllowanceOf(const BurstShape& shape, std::int32_t holdMs) {
-    switch (shape.kind) {
-    case BurstShape::Kind::Click:
-        return shape.twice ? 2 * holdMs + static_cast<std::int32_t>(kDoubleClickGapMs) + kDoubleClickExtraMs : holdMs;
-    case BurstShape::Kind::Drag:
-        return holdMs;
-    case BurstShape::Kind::Move:
-    case BurstShape::Kind::Scroll:
-        break;
-    }
-    return 0;
-}
-
 // A coordinate moved by the variation stays on the screen, or no further off
 // it than the one it varies, and within what an event's position can hold.
 std::int16_t KeptOnScreen(std::int32_t varied, std::int32_t origin, std::int32_t extent) {
@@ -81,16 +66,36 @@ std::int16_t KeptOnScreen(std::int32_t varied, std::int32_t origin, std::int32_t
     return static_cast<std::int16_t>(std::clamp(std::clamp(varied, low, high), -32768, 32767));
 }
 
-void Press(MouseInput& input, std::int32_t ax, std::int32_t ay, std::uint32_t flags, std::int32_t holdMs) {
+// The burst's pauses, counted as they are made: the period armed after the
+// burst is the wait less them, so that the next event starts a wait after
+// this one started, whatever the burst did meanwhile.
+class BurstPauses {
+public:
+    explicit BurstPauses(MouseInput& input) : m_input(input) {}
+
+    // A pause of 0 (a hold of 0) is none at all, not even a zero one.
+    void Pause(std::int32_t milliseconds) {
+        if (milliseconds <= 0) return;
+        m_input.Sleep(static_cast<std::uint32_t>(milliseconds));
+        m_pausedMs += milliseconds;
+    }
+    std::int32_t PausedMs() const { return m_pausedMs; }
+
+private:
+    MouseInput& m_input;
+    std::int32_t m_pausedMs = 0;
+};
+
+void Press(MouseInput& input, BurstPauses& pauses, std::int32_t ax, std::int32_t ay, std::uint32_t flags,
+           std::int32_t holdMs) {
     input.mouse_event(flags, ax, ay, 0, 0);
-    // A hold of 0 releases at once: no pause at all, not even a zero one.
-    if (holdMs > 0) input.Sleep(static_cast<std::uint32_t>(holdMs));
+    pauses.Pause(holdMs);
 }
 
 }  // namespace
 
-std::uint32_t IntervalAfterBurst(std::int32_t waitMs, std::int32_t allowanceMs) {
-    const std::int64_t interval = static_cast<std::int64_t>(waitMs) - allowanceMs;
+std::uint32_t IntervalAfterBurst(std::int32_t waitMs, std::int32_t pausedMs) {
+    const std::int64_t interval = static_cast<std::int64_t>(waitMs) - pausedMs;
     return interval > 0 ? static_cast<std::uint32_t>(interval) : 0;
 }
 
@@ -128,13 +133,14 @@ void PerformExtendedBurst(const EventProgram& program, int n, MouseInput& input,
     const std::int32_t ay = ScaleForClick(y, height);
     // Only a move carries the move flag; the others carry where it went.
     if (moves) input.mouse_event(kMouseMoveAbsolute, ax, ay, 0, 0);
+    BurstPauses pauses(input);
     switch (shape.kind) {
     case BurstShape::Kind::Click:
-        Press(input, ax, ay, shape.down, holdMs);
+        Press(input, pauses, ax, ay, shape.down, holdMs);
         input.mouse_event(shape.up, ax, ay, 0, 0);
         if (shape.twice) {
-            input.Sleep(kDoubleClickGapMs);
-            Press(input, ax, ay, shape.down, holdMs);
+            pauses.Pause(static_cast<std::int32_t>(kDoubleClickGapMs));
+            Press(input, pauses, ax, ay, shape.down, holdMs);
             input.mouse_event(shape.up, ax, ay, 0, 0);
         }
         break;
@@ -149,8 +155,7 @@ void PerformExtendedBurst(const EventProgram& program, int n, MouseInput& input,
         std::int32_t bx = ax;
         std::int32_t by = ay;
         for (std::int32_t step = 1; step <= steps; ++step) {
-            const std::int32_t pause = holdMs * step / steps - holdMs * (step - 1) / steps;
-            if (pause > 0) input.Sleep(static_cast<std::uint32_t>(pause));
+            pauses.Pause(holdMs * step / steps - holdMs * (step - 1) / steps);
             const std::int32_t px = x + (extras.toX - x) * step / steps;
             const std::int32_t py = y + (extras.toY - y) * step / steps;
             bx = ScaleForClick(static_cast<std::int16_t>(px), width);
@@ -163,7 +168,7 @@ void PerformExtendedBurst(const EventProgram& program, int n, MouseInput& input,
     case BurstShape::Kind::Move:
         break;
     }
-    view.ArmTimer(IntervalAfterBurst(playedWaitMs, AllowanceOf(shape, holdMs)));
+    view.ArmTimer(IntervalAfterBurst(playedWaitMs, pauses.PausedMs()));
 }
 
 }  // namespace klikomat

@@ -10,9 +10,9 @@
 namespace klikomat {
 
 // The interval after a burst for a wait in milliseconds: the wait less the
-// burst's allowance, 0 (the next event right after the burst) when the wait
-// is shorter than the burst.
-std::uint32_t IntervalAfterBurst(std::int32_t waitMs, std::int32_t allowanceMs);
+// burst's pauses, 0 (the next event right after the burst) when the wait is
+// shorter than the burst.
+std::uint32_t IntervalAfterBurst(std::int32_t waitMs, std::int32_t pausedMs);
 
 // How many moves a drag makes on its way: one per 10 ms of its hold, at
 // least one, at most 100.
@@ -22,9 +22,10 @@ std::int32_t DragSteps(std::int32_t holdMs);
 // millisecond wait, variation, an extended action, acting where the pointer
 // is), and the re-arm of the timer. The bursts are the record's as far as
 // the settings leave them: a click is a move, a press, the hold and a
-// release; a double click two with 50 ms between them. Its allowance is the
-// hold after a click or a drag, two holds and 60 ms after a double click (10
-// and 80 ms at the default hold), nothing after a move or a scroll.
+// release; a double click two with 50 ms between them. The timer is armed for
+// the wait less the burst's pauses, whatever the action, so that the next
+// event starts its wait after this one's start (the pauses move the tick's
+// clock by exactly the time asked).
 void PerformExtendedBurst(const EventProgram& program, int n, MouseInput& input, RunView& view,
                           Variation& variation);
 

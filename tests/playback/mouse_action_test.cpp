@@ -88,8 +88,7 @@ TEST(PerformAction, IntervalsFollowTheWaitAndAWaitBelowOneSecondPlaysAsOne) {
 }
 
 // An event with settings beyond its record: the hold is its pause, the wait
-// its milliseconds, and the allowance follows the hold (10 and 80 ms at the
-// default hold of 10, as an event without settings).
+// its milliseconds, and the interval the wait less the burst's pauses.
 TEST(PerformAction, AHoldAndAMillisecondWaitShapeTheBurstAndTheInterval) {
     const struct {
         std::int16_t action;
@@ -106,10 +105,10 @@ TEST(PerformAction, AHoldAndAMillisecondWaitShapeTheBurstAndTheInterval) {
                    "mouse_event 0x0010 32768 32768", "timer 1"}},
         {1, 1500, 0, {"mouse_event 0x8001 32768 32768", "mouse_event 0x0002 32768 32768",
                       "mouse_event 0x0004 32768 32768", "sleep 50", "mouse_event 0x0002 32768 32768",
-                      "mouse_event 0x0004 32768 32768", "timer 1440"}},
+                      "mouse_event 0x0004 32768 32768", "timer 1450"}},
         {3, 0, 100, {"mouse_event 0x8001 32768 32768", "mouse_event 0x0008 32768 32768", "sleep 100",
                      "mouse_event 0x0010 32768 32768", "sleep 50", "mouse_event 0x0008 32768 32768", "sleep 100",
-                     "mouse_event 0x0010 32768 32768", "timer 740"}},
+                     "mouse_event 0x0010 32768 32768", "timer 750"}},
         // A wait shorter than the burst: the next event right after it.
         {0, 5, 20, {"mouse_event 0x8001 32768 32768", "mouse_event 0x0002 32768 32768", "sleep 20",
                     "mouse_event 0x0004 32768 32768", "timer 0"}},
@@ -182,7 +181,7 @@ TEST(PerformAction, TheSameSeedGivesTheSamePlays) {
 
 // The bursts of the actions beyond the record's five, in the calls of the
 // one vocabulary every backend decodes.
-TEST(PerformAction, ExtendedActionsHaveTheirBurstsAndAllowances) {
+TEST(PerformAction, ExtendedActionsHaveTheirBurstsAndIntervals) {
     const struct {
         ExtendedAction action;
         std::int32_t notches;
@@ -194,7 +193,7 @@ TEST(PerformAction, ExtendedActionsHaveTheirBurstsAndAllowances) {
         {ExtendedAction::MiddleDoubleClick, 1, 10,
          {"mouse_event 0x8001 32768 32768", "mouse_event 0x0020 32768 32768", "sleep 10",
           "mouse_event 0x0040 32768 32768", "sleep 50", "mouse_event 0x0020 32768 32768", "sleep 10",
-          "mouse_event 0x0040 32768 32768", "timer 920"}},
+          "mouse_event 0x0040 32768 32768", "timer 930"}},
         {ExtendedAction::ScrollUp, 1, 10, {"mouse_event 0x8001 32768 32768", "mouse_event 0x0800 32768 32768 120",
                                            "timer 1000"}},
         {ExtendedAction::ScrollDown, 3, 10, {"mouse_event 0x8001 32768 32768",

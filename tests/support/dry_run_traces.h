@@ -25,6 +25,9 @@ inline std::vector<TraceCase> KeptDryRunTraces() {
         {"nothing_enabled", "nothing_enabled", {}, 1},
         {"zero_wait", "zero_wait", {}, 1},
         {"one_pixel_screen", "every_action", {"--ticks", "3", "--screen", "1x1"}, 0},
+        // Double clicks, one held, a drag and a click on the block's timing:
+        // each event starts its wait after the one before started.
+        {"extension_timing", "extension_timing", {"--ticks", "11"}, 0},
     };
 }
 
