@@ -40,9 +40,9 @@ using testing::Win32Process;
 using Clock = std::chrono::steady_clock;
 
 // Where the target window lies; the main window opens centred, clear of it.
-// Positions clicked have a y divisible by 3: on the 1024 x 768 desktop their
-// scaled values (x * 65536 / 1024, y * 65536 / 768) are exact, so the pixel
-// hit does not depend on how the system rounds a scaled value back.
+// Most positions clicked have a y divisible by 3: on the 1024 x 768 desktop
+// their scaled values (x * 65536 / 1024, y * 65536 / 768) are exact, so
+// those tests do not hang on how the system rounds a scaled value back.
 constexpr int kTargetLeft = 40;
 constexpr int kTargetTop = 40;
 constexpr int kTargetSize = 200;
@@ -291,6 +291,18 @@ TEST(WindowsEndToEnd, PlayClicksTheTargetAtTheTaughtPixelsWithTheRightButtonAndC
         "down right 140 150", "up right", "down right 140 150", "up right", "down left 60 210", "up left",
     };
     EXPECT_EQ(target.WaitForPresses(expected.size()), expected);
+}
+
+// A pixel whose absolute value (x * 65536 / 1024, y * 65536 / 768) is not
+// whole: the click lands on it, not on the pixel above and to the left.
+TEST(WindowsEndToEnd, PlayClicksAPixelWhoseAbsoluteValueIsNotWhole) {
+    TempDir dir;
+    ClickTarget target(dir);
+    const std::string program = testing::WriteProgramFile(dir, {{1, 141, 151, 1, 1, 0}});
+
+    Win32Process klikomat({BesideThisExecutable("Klikomat.exe"), "--play", program, "--rounds", "1"});
+    EXPECT_EQ(klikomat.Wait(60s), 0) << klikomat.Err();
+    EXPECT_EQ(target.WaitForPresses(2), (std::vector<std::string>{"down left 141 151", "up left"}));
 }
 
 // A drag, the middle button and the wheel reach the window under the pointer
