@@ -659,7 +659,8 @@ BOOL CALLBACK CollectTexts(HWND window, LPARAM parameter) {
     return TRUE;
 }
 
-// F1 with no help page beside the executable names the page and the reason.
+// F1 with no help page beside the executable names the page and the reason,
+// in a box over the middle of the window wherever the window is.
 TEST(WindowsEndToEnd, F1WithoutTheHelpPageSaysWhichPageAndWhy) {
     TempDir dir;
     const std::string copy = dir.File("Klikomat.exe");
@@ -667,6 +668,8 @@ TEST(WindowsEndToEnd, F1WithoutTheHelpPageSaysWhichPageAndWhy) {
     Win32Process klikomat({copy});
     HWND window = WaitForWindow(klikomat.Id(), L"Klikomat 1.0");
     ASSERT_NE(window, nullptr) << "the main window did not open";
+    // Away from the middle of the screen, where the system puts a box of its own accord.
+    ASSERT_TRUE(SetWindowPos(window, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
     Activate(window);
     HWND box = nullptr;
     for (auto limit = Clock::now() + kGenerousWait; box == nullptr && Clock::now() < limit;) {
@@ -679,6 +682,58 @@ TEST(WindowsEndToEnd, F1WithoutTheHelpPageSaysWhichPageAndWhy) {
     EXPECT_NE(texts.find("Cannot open the help page " + dir.File("Klikomat.html") + ": the file is not there."),
               std::string::npos)
         << texts;
+    RECT windowRect{};
+    RECT boxRect{};
+    GetWindowRect(window, &windowRect);
+    GetWindowRect(box, &boxRect);
+    EXPECT_LE(std::abs((boxRect.left + boxRect.right) - (windowRect.left + windowRect.right)), 2);
+    EXPECT_LE(std::abs((boxRect.top + boxRect.bottom) - (windowRect.top + windowRect.bottom)), 2);
+    PostMessageW(box, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(klikomat.Wait(20s), 0);
+}
+
+// The Event Settings box is wide enough for its title in the caption font,
+// beside the close button and the frame's edges.
+TEST(WindowsEndToEnd, TheEventSettingsBoxShowsItsTitleWhole) {
+    Win32Process klikomat({BesideThisExecutable("Klikomat.exe")});
+    HWND window = WaitForWindow(klikomat.Id(), L"Klikomat 1.0");
+    ASSERT_NE(window, nullptr) << "the main window did not open";
+    // Options > Event Settings from the keyboard, again if Wine dropped a key.
+    WindowSearch search{klikomat.Id(), L"Event 1 Settings"};
+    const auto boxShown = [&] {
+        EnumWindows(MatchTopWindow, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+    };
+    for (auto limit = Clock::now() + 2 * kGenerousWait; !boxShown() && Clock::now() < limit;) {
+        if (MenuOpen(window)) PressKey(VK_ESCAPE);
+        WaitFor([&] { return !MenuOpen(window); }, 5s);
+        // Alt+O is a letter of the window's own controls: the File menu, then right to Options.
+        OpenMenuWithAlt(window, 'F');
+        PressKey(VK_RIGHT);
+        PressKey('E');
+        WaitFor(boxShown, 10s);
+    }
+    HWND box = search.found;
+    ASSERT_NE(box, nullptr) << "the Event Settings box did not open";
+
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ before = SelectObject(dc, font);
+    SIZE title{};
+    GetTextExtentPoint32W(dc, L"Event 1 Settings", 16, &title);
+    SelectObject(dc, before);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    RECT rect{};
+    GetWindowRect(box, &rect);
+    const int room = (rect.right - rect.left) - GetSystemMetrics(SM_CXSIZE) - 2 * GetSystemMetrics(SM_CXFRAME);
+    EXPECT_GE(room, title.cx) << "the box is " << rect.right - rect.left << " pixels wide";
+
     PostMessageW(box, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }));
     PostMessageW(window, WM_CLOSE, 0, 0);

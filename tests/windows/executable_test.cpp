@@ -54,6 +54,12 @@ TEST(Executable, ReportsUsageAndFileErrorsWithTheirStatuses) {
         EXPECT_EQ(help.out.find(other), std::string::npos) << other;
     }
 
+    // A key name refused says which names Windows takes.
+    const Result badKey = RunKlikomat({"--stop-key", "Foo"});
+    EXPECT_EQ(badKey.status, 2);
+    EXPECT_EQ(badKey.err, "Klikomat: --stop-key needs a key name: F1 to F24, Pause, Scroll_Lock, Insert, Home, a "
+                          "letter, a digit or KP_0 to KP_9, not 'Foo' (see Klikomat --help)\r\n");
+
     const Result unknown = RunKlikomat({"--frobnicate"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.out, "");
@@ -90,6 +96,16 @@ TEST(Executable, RefusesDevicesFoldersAndOtherBackends) {
     const Result info = RunKlikomat({"--backend-info"});
     EXPECT_EQ(info.status, 0);
     EXPECT_EQ(info.out, "Backend: win32\r\nWhy: a Windows desktop: clicks go through SendInput.\r\n");
+}
+
+// A program that cannot run is refused on the error stream in lines of the
+// program's own, as every other refusal is.
+TEST(Executable, PlayRefusesAProgramWithNothingEnabled) {
+    TempDir dir;
+    const Result none = RunKlikomat({"--play", testing::WriteProgramFile(dir, {{1, 10, 10, 0, 1, 0}})});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "Klikomat: No events are enabled!\r\n");
+    EXPECT_EQ(none.out, "");
 }
 
 TEST(Executable, DumpsAndDryRunsAProgramFile) {
