@@ -333,12 +333,14 @@ TEST(WindowsEndToEnd, PlayDragMiddleClickAndWheelReachTheTarget) {
 
     const std::vector<std::string> expected = {"down left 60 90",  "up left",           "down middle 150 60",
                                                "up middle",        "wheel 120 120 -360", "hwheel 180 150 120"};
+    std::vector<std::string> messages;
     std::vector<std::string> others;
     std::vector<std::string> moves;
     WaitFor([&] {
+        messages = target.Messages();
         others.clear();
         moves.clear();
-        for (const std::string& line : target.Messages()) {
+        for (const std::string& line : messages) {
             (line.rfind("move ", 0) == 0 ? moves : others).push_back(line);
         }
         return others.size() >= expected.size();
@@ -351,8 +353,12 @@ TEST(WindowsEndToEnd, PlayDragMiddleClickAndWheelReachTheTarget) {
     for (const std::string& move : moves) {
         EXPECT_NE(std::find(way.begin(), way.end(), move), way.end()) << move << " is off the way";
     }
-    ASSERT_FALSE(moves.empty()) << "the drag did not move";
-    EXPECT_EQ(moves.back(), way.back());
+    // The button is let go at the drag's end. Wine may hand the window a step
+    // of the way again later, so the end need not be the last move it sees.
+    const auto end = std::find(messages.begin(), messages.end(), way.back());
+    const auto release = std::find(messages.begin(), messages.end(), "up left");
+    ASSERT_NE(end, messages.end()) << "the drag did not reach its end";
+    EXPECT_LT(end - messages.begin(), release - messages.begin()) << "the button was let go before the end";
 }
 
 // The stop key ends a run's day-long wait at once, and the player ends as
