@@ -218,7 +218,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 break;
             case kStopKey:
                 if (!IsStopKeyName(value)) {
-                    throw UsageError{"--stop-key needs an X key name, such as F8 or Pause, not '" + value + "'"};
+                    throw UsageError{"--stop-key needs " + StopKeyNamesWanted() + ", not '" + value + "'"};
                 }
                 line.stopKey = value;
                 line.stopKeyGiven = true;

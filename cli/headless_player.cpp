@@ -21,12 +21,14 @@ namespace klikomat {
 
 namespace {
 
-// A message box's CR LF line breaks as terminal lines.
+// A message box's text as the error stream's lines, each led by the
+// program's name as every other line there is; CR LF breaks become newlines.
 std::string AsLines(const std::string& text) {
-    std::string lines;
+    std::string lines = "Klikomat: ";
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
         lines += text[i];
+        if (text[i] == '\n' && i + 1 < text.size()) lines += "Klikomat: ";
     }
     return lines;
 }

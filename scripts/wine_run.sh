@@ -8,8 +8,9 @@
 #     at a time);
 #   KLIKOMAT_WINE_CONSOLE=1  with a console (a pseudo-terminal), so that
 #     Ctrl-C events can be sent.
-# "wine_run.sh --prepare" only creates the prefixes (both, for the desktop's
-# default size), so that no test pays for it inside its time limit.
+# "wine_run.sh --prepare" only creates the prefixes (the plain one and one for
+# each desktop size the tests use), so that no test pays for it inside its
+# time limit.
 set -euo pipefail
 
 cache_root="${XDG_CACHE_HOME:-$HOME/.cache}/klikomat"
@@ -47,7 +48,9 @@ if [ "${1:-}" = --prepare ]; then
   (
     flock 9
     make_prefix "$base"
-    make_prefix "$base-desktop-1024x768" 1024x768
+    for size in 1024x768 1280x800 1366x768; do
+      make_prefix "$base-desktop-$size" "$size"
+    done
   ) 9>"$cache_root/wineprefix.lock"
   exit 0
 fi
@@ -95,7 +98,9 @@ fi
 
 # One run at a time in the desktop prefix, across every clone on the machine.
 exec 8>"$prefix.lock"
-flock 8
+# Without the prefix in its environment: the run that holds the lock ends
+# every process of the prefix when it stops, and would end this wait too.
+env -u WINEPREFIX flock 8
 display_file=$(mktemp)
 output=$(mktemp)
 errors=$(mktemp)

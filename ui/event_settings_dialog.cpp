@@ -9,6 +9,7 @@
 
 #include "model/extended_actions.h"
 #include "model/seconds_text.h"
+#include "platform/window/dialog_fit.h"
 #include "ui/widgets/number_box.h"
 
 namespace klikomat {
@@ -83,6 +84,7 @@ EventSettingsDialog::EventSettingsDialog(wxWindow* owner, int eventNumber, const
     layout->Add(atPointer, wxSizerFlags().Border(wxALL, 2 * border));
     layout->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), wxSizerFlags().Expand().Border(wxALL));
     SetSizerAndFit(layout);
+    FitTitle(*this);
     // Fixed at the size its text needs.
     SetSizeHints(GetSize(), GetSize());
     CentreOnParent(wxBOTH);

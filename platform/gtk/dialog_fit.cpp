@@ -28,4 +28,6 @@ void FitOnParentsMonitor(wxDialog& dialog) {
     gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MAX_SIZE);
 }
 
+void FitTitle(wxDialog&) {}
+
 }  // namespace klikomat

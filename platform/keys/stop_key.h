@@ -19,6 +19,9 @@ bool HasStopKey(DesktopBackend backend);
 // Whether name is a key the stop key can be set to: an X key name such as
 // "F8", "Pause" or "Scroll_Lock". Needs no display.
 bool IsStopKeyName(const std::string& name);
+// What a refused name should have been, in this system's terms, to follow
+// "--stop-key needs ".
+std::string StopKeyNamesWanted();
 
 // A key that stops a run from any program: while held, a press of it comes
 // to us whichever window has the keyboard focus, with Caps Lock and Num Lock

@@ -58,7 +58,7 @@ int ErrorNumberOf(DWORD error) {
 // Worded by the system, as Windows programs word their errors; the error
 // number tells the messages' own cases (a full disk) apart.
 [[noreturn]] void Fail(Kind kind, const std::string& path, DWORD error) {
-    throw ConfigurationFileError(kind, path, ErrorNumberOf(error), SystemMessage(error));
+    throw ConfigurationFileError(kind, path, ErrorNumberOf(error), SystemMessage(error, path));
 }
 
 [[noreturn]] void FailNotRegular(const std::string& path) {

@@ -1,8 +1,11 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "platform/win32/desktop_input.h"
+#include "playback/mouse_action.h"
 
 namespace klikomat {
 
@@ -11,6 +14,10 @@ namespace {
 // The primary screen's pointer and buttons through SendInput, which takes the
 // mouse_event flags and values: an absolute move spans the primary screen with
 // 0 to 65535, button flags press or release where the burst moved.
+// The core's absolute values are truncated from pixels, and the system
+// truncates again when it turns them back, landing one pixel short for most
+// pixels: each is sent as the value at the centre of the pixel the core
+// meant.
 class Win32DesktopInput final : public DesktopInput {
 public:
     Win32DesktopInput() {
@@ -33,6 +40,11 @@ public:
         } else if ((flags & kMouseMove) == 0 && m_burstPosition && m_burstPosition->x == dx &&
                    m_burstPosition->y == dy) {
             flags |= kMouseMoveAbsolute;
+        }
+        const ScreenSize screen = GetScreenSize();
+        if ((flags & kMouseMoveAbsolute) == kMouseMoveAbsolute && screen.width > 0 && screen.height > 0) {
+            dx = CentreOfPixel(AbsoluteToPixel(dx, screen.width), screen.width);
+            dy = CentreOfPixel(AbsoluteToPixel(dy, screen.height), screen.height);
         }
         INPUT input{};
         input.type = INPUT_MOUSE;
@@ -60,6 +72,14 @@ public:
     bool DisplayStillThere() override { return true; }
 
 private:
+    // The absolute value in the middle of the pixel's span of 65536 / extent
+    // values: the system's truncation turns it back into that pixel with half
+    // a span to spare either way.
+    static std::int32_t CentreOfPixel(std::int32_t pixel, std::int32_t extent) {
+        const std::int64_t centre = (static_cast<std::int64_t>(pixel) * 65536 * 2 + 65536) / (2 * extent);
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(centre, 0, 65535));
+    }
+
     std::optional<ScreenPoint> m_burstPosition;  // of the last absolute move
 };
 

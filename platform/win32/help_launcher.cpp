@@ -1,5 +1,6 @@
 #include <windows.h>
 #include <shellapi.h>
+#include <shlwapi.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 #include <wx/window.h>
@@ -9,6 +10,19 @@
 #include "platform/win32/wide_text.h"
 
 namespace klikomat {
+
+namespace {
+
+// The program set to open .html files, which a message about starting it
+// names; the page itself when none is found.
+std::string HtmlProgram(const std::string& page) {
+    wchar_t program[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    if (AssocQueryStringW(ASSOCF_NONE, ASSOCSTR_EXECUTABLE, L".html", L"open", program, &size) != S_OK) return page;
+    return Utf8Text(program);
+}
+
+}  // namespace
 
 // The page opens in the program the user has chosen for .html files; Windows
 // reports at once whether it could start one, and why not.
@@ -32,7 +46,7 @@ void LaunchHelp(wxWindow* owner) {
     if (ShellExecuteExW(&open)) return;
     const DWORD error = GetLastError();
     const std::string reason = error == ERROR_NO_ASSOCIATION ? "no program is set to open .html files"
-                                                              : SystemMessage(error);
+                                                              : SystemMessage(error, HtmlProgram(path));
     ShowMessageBox(owner, "Cannot open the help page " + path + ": " + reason + ".", MessageIcon::Exclamation);
 }
 

@@ -179,6 +179,11 @@ bool IsStopKeyName(const std::string& name) {
     return name.find('\0') == std::string::npos && StopKeyCode(name) != 0;
 }
 
+// The names --help lists on Windows.
+std::string StopKeyNamesWanted() {
+    return "a key name: F1 to F24, Pause, Scroll_Lock, Insert, Home, a letter, a digit or KP_0 to KP_9";
+}
+
 std::unique_ptr<StopKey> OpenWin32StopKey(const std::string& name) {
     return std::make_unique<Win32StopKey>(name);
 }

@@ -11,7 +11,9 @@ std::wstring WideText(std::string_view utf8);
 std::string Utf8Text(std::wstring_view wide);
 
 // The system's own wording of an error code, in the user's language, without
-// the final full stop, so that it ends a sentence of ours.
-std::string SystemMessage(unsigned long error);
+// the final full stop, so that it ends a sentence of ours. A message that
+// names what failed ("%1 is not a valid application") names subject there;
+// without one, its insert is left out.
+std::string SystemMessage(unsigned long error, std::string_view subject = {});
 
 }  // namespace klikomat

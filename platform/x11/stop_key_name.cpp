@@ -22,4 +22,6 @@ bool IsStopKeyName(const std::string& name) {
     return lookup(name.c_str()) != NoSymbol;
 }
 
+std::string StopKeyNamesWanted() { return "an X key name, such as F8 or Pause"; }
+
 }  // namespace klikomat

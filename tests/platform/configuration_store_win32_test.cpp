@@ -35,6 +35,19 @@ std::size_t FilesIn(const std::filesystem::path& folder) {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
 }
 
+// A message with a hole for what failed ("%1 is not a valid application")
+// names it there, or leaves the hole out; no insert is shown as it stands.
+TEST(WindowsSystemMessage, FillsTheMessagesInsertWithTheSubject) {
+    const std::string program = "C:\\Tools\\Просмотр.exe";
+    const std::string named = SystemMessage(ERROR_BAD_EXE_FORMAT, program);
+    EXPECT_NE(named.find(program), std::string::npos) << named;
+    EXPECT_EQ(named.find('%'), std::string::npos) << named;
+    const std::string unnamed = SystemMessage(ERROR_BAD_EXE_FORMAT);
+    EXPECT_EQ(unnamed.find('%'), std::string::npos) << unnamed;
+    EXPECT_EQ(unnamed.find("  "), std::string::npos) << unnamed;
+    EXPECT_EQ(SystemMessage(ERROR_FILE_NOT_FOUND, program), SystemMessage(ERROR_FILE_NOT_FOUND));
+}
+
 // The system's wording: no final full stop of its own, and not the C
 // library's words for the error.
 TEST(WindowsConfigurationStore, ErrorsAreWordedByTheSystem) {

@@ -40,9 +40,9 @@ using testing::Win32Process;
 using Clock = std::chrono::steady_clock;
 
 // Where the target window lies; the main window opens centred, clear of it.
-// Positions clicked have a y divisible by 3: on the 1024 x 768 desktop their
-// scaled values (x * 65536 / 1024, y * 65536 / 768) are exact, so the pixel
-// hit does not depend on how the system rounds a scaled value back.
+// Most positions clicked have a y divisible by 3: on the 1024 x 768 desktop
+// their scaled values (x * 65536 / 1024, y * 65536 / 768) are exact, so
+// those tests do not hang on how the system rounds a scaled value back.
 constexpr int kTargetLeft = 40;
 constexpr int kTargetTop = 40;
 constexpr int kTargetSize = 200;
@@ -300,6 +300,18 @@ TEST(WindowsEndToEnd, PlayClicksTheTargetAtTheTaughtPixelsWithTheRightButtonAndC
     }
 }
 
+// A pixel whose absolute value (x * 65536 / 1024, y * 65536 / 768) is not
+// whole: the click lands on it, not on the pixel above and to the left.
+TEST(WindowsEndToEnd, PlayClicksAPixelWhoseAbsoluteValueIsNotWhole) {
+    TempDir dir;
+    ClickTarget target(dir);
+    const std::string program = testing::WriteProgramFile(dir, {{1, 141, 151, 1, 1, 0}});
+
+    Win32Process klikomat({BesideThisExecutable("Klikomat.exe"), "--play", program, "--rounds", "1"});
+    EXPECT_EQ(klikomat.Wait(60s), 0) << klikomat.Err();
+    EXPECT_EQ(target.WaitForPresses(2), (std::vector<std::string>{"down left 141 151", "up left"}));
+}
+
 // A drag, the middle button and the wheel reach the window under the pointer
 // as they were asked for: the drag pressed at its start, moved with the
 // button down along its way to its end, and released there; the middle
@@ -328,12 +340,14 @@ TEST(WindowsEndToEnd, PlayDragMiddleClickAndWheelReachTheTarget) {
 
     const std::vector<std::string> expected = {"down left 60 90",  "up left",           "down middle 150 60",
                                                "up middle",        "wheel 120 120 -360", "hwheel 180 150 120"};
+    std::vector<std::string> messages;
     std::vector<std::string> others;
     std::vector<std::string> moves;
     WaitFor([&] {
+        messages = target.Messages();
         others.clear();
         moves.clear();
-        for (const std::string& line : target.Messages()) {
+        for (const std::string& line : messages) {
             (line.rfind("move ", 0) == 0 ? moves : others).push_back(line);
         }
         return others.size() >= expected.size();
@@ -346,8 +360,12 @@ TEST(WindowsEndToEnd, PlayDragMiddleClickAndWheelReachTheTarget) {
     for (const std::string& move : moves) {
         EXPECT_NE(std::find(way.begin(), way.end(), move), way.end()) << move << " is off the way";
     }
-    ASSERT_FALSE(moves.empty()) << "the drag did not move";
-    EXPECT_EQ(moves.back(), way.back());
+    // The button is let go at the drag's end. Wine may hand the window a step
+    // of the way again later, so the end need not be the last move it sees.
+    const auto end = std::find(messages.begin(), messages.end(), way.back());
+    const auto release = std::find(messages.begin(), messages.end(), "up left");
+    ASSERT_NE(end, messages.end()) << "the drag did not reach its end";
+    EXPECT_LT(end - messages.begin(), release - messages.begin()) << "the button was let go before the end";
 }
 
 // The stop key ends a run's day-long wait at once, and the player ends as
@@ -654,7 +672,8 @@ BOOL CALLBACK CollectTexts(HWND window, LPARAM parameter) {
     return TRUE;
 }
 
-// F1 with no help page beside the executable names the page and the reason.
+// F1 with no help page beside the executable names the page and the reason,
+// in a box over the middle of the window wherever the window is.
 TEST(WindowsEndToEnd, F1WithoutTheHelpPageSaysWhichPageAndWhy) {
     TempDir dir;
     const std::string copy = dir.File("Klikomat.exe");
@@ -662,6 +681,8 @@ TEST(WindowsEndToEnd, F1WithoutTheHelpPageSaysWhichPageAndWhy) {
     Win32Process klikomat({copy});
     HWND window = WaitForWindow(klikomat.Id(), L"Klikomat 1.0");
     ASSERT_NE(window, nullptr) << "the main window did not open";
+    // Away from the middle of the screen, where the system puts a box of its own accord.
+    ASSERT_TRUE(SetWindowPos(window, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
     Activate(window);
     HWND box = nullptr;
     for (auto limit = Clock::now() + kGenerousWait; box == nullptr && Clock::now() < limit;) {
@@ -674,6 +695,58 @@ TEST(WindowsEndToEnd, F1WithoutTheHelpPageSaysWhichPageAndWhy) {
     EXPECT_NE(texts.find("Cannot open the help page " + dir.File("Klikomat.html") + ": the file is not there."),
               std::string::npos)
         << texts;
+    RECT windowRect{};
+    RECT boxRect{};
+    GetWindowRect(window, &windowRect);
+    GetWindowRect(box, &boxRect);
+    EXPECT_LE(std::abs((boxRect.left + boxRect.right) - (windowRect.left + windowRect.right)), 2);
+    EXPECT_LE(std::abs((boxRect.top + boxRect.bottom) - (windowRect.top + windowRect.bottom)), 2);
+    PostMessageW(box, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(klikomat.Wait(20s), 0);
+}
+
+// The Event Settings box is wide enough for its title in the caption font,
+// beside the close button and the frame's edges.
+TEST(WindowsEndToEnd, TheEventSettingsBoxShowsItsTitleWhole) {
+    Win32Process klikomat({BesideThisExecutable("Klikomat.exe")});
+    HWND window = WaitForWindow(klikomat.Id(), L"Klikomat 1.0");
+    ASSERT_NE(window, nullptr) << "the main window did not open";
+    // Options > Event Settings from the keyboard, again if Wine dropped a key.
+    WindowSearch search{klikomat.Id(), L"Event 1 Settings"};
+    const auto boxShown = [&] {
+        EnumWindows(MatchTopWindow, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+    };
+    for (auto limit = Clock::now() + 2 * kGenerousWait; !boxShown() && Clock::now() < limit;) {
+        if (MenuOpen(window)) PressKey(VK_ESCAPE);
+        WaitFor([&] { return !MenuOpen(window); }, 5s);
+        // Alt+O is a letter of the window's own controls: the File menu, then right to Options.
+        OpenMenuWithAlt(window, 'F');
+        PressKey(VK_RIGHT);
+        PressKey('E');
+        WaitFor(boxShown, 10s);
+    }
+    HWND box = search.found;
+    ASSERT_NE(box, nullptr) << "the Event Settings box did not open";
+
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ before = SelectObject(dc, font);
+    SIZE title{};
+    GetTextExtentPoint32W(dc, L"Event 1 Settings", 16, &title);
+    SelectObject(dc, before);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    RECT rect{};
+    GetWindowRect(box, &rect);
+    const int room = (rect.right - rect.left) - GetSystemMetrics(SM_CXSIZE) - 2 * GetSystemMetrics(SM_CXFRAME);
+    EXPECT_GE(room, title.cx) << "the box is " << rect.right - rect.left << " pixels wide";
+
     PostMessageW(box, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }));
     PostMessageW(window, WM_CLOSE, 0, 0);

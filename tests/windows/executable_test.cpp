@@ -54,6 +54,12 @@ TEST(Executable, ReportsUsageAndFileErrorsWithTheirStatuses) {
         EXPECT_EQ(help.out.find(other), std::string::npos) << other;
     }
 
+    // A key name refused says which names Windows takes.
+    const Result badKey = RunKlikomat({"--stop-key", "Foo"});
+    EXPECT_EQ(badKey.status, 2);
+    EXPECT_EQ(badKey.err, "Klikomat: --stop-key needs a key name: F1 to F24, Pause, Scroll_Lock, Insert, Home, a "
+                          "letter, a digit or KP_0 to KP_9, not 'Foo' (see Klikomat --help)\r\n");
+
     const Result unknown = RunKlikomat({"--frobnicate"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.out, "");
@@ -99,6 +105,16 @@ TEST(Executable, RefusesDevicesFoldersAndOtherBackends) {
     EXPECT_EQ(wrong.status, 2);
     EXPECT_EQ(wrong.err, "Klikomat: --backend needs win32, not 'wayland' (see Klikomat --help)\r\n");
     EXPECT_EQ(wrong.out, "");
+}
+
+// A program that cannot run is refused on the error stream in lines of the
+// program's own, as every other refusal is.
+TEST(Executable, PlayRefusesAProgramWithNothingEnabled) {
+    TempDir dir;
+    const Result none = RunKlikomat({"--play", testing::WriteProgramFile(dir, {{1, 10, 10, 0, 1, 0}})});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "Klikomat: No events are enabled!\r\n");
+    EXPECT_EQ(none.out, "");
 }
 
 TEST(Executable, DumpsAndDryRunsAProgramFile) {

@@ -409,13 +409,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     "Klikomat: the X server does not offer the XTEST extension, which Klikomat needs to press mouse "
                     "buttons\n"},
-        RefusalCase{"NoEventEnabled", {{1, 10, 10, 0, 0, MouseAction::LeftClick}}, {}, "", "No events are enabled!\n"},
+        RefusalCase{"NoEventEnabled",
+                    {{1, 10, 10, 0, 0, MouseAction::LeftClick}},
+                    {},
+                    "",
+                    "Klikomat: No events are enabled!\n"},
         RefusalCase{"EnabledZeroWait",
                     {kGoodClick, {7, 10, 10, 1, 0, MouseAction::RightClick}},
                     {},
                     "",
-                    "One or more enabled events have a delay of 0 seconds.\nPlease either disable the Event or "
-                    "change the delay.\n"}),
+                    "Klikomat: One or more enabled events have a delay of 0 seconds.\nKlikomat: Please either disable "
+                    "the Event or change the delay.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct UnreachableCase {
