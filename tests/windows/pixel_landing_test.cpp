@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/input/desktop_input.h"
+#include "platform/win32/desktop_input.h"
 #include "playback/mouse_action.h"
 
 // Every pixel of a row and of a column of the Wine desktop, reached through
