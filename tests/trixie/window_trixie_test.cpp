@@ -166,7 +166,8 @@ TEST_F(WindowOnGnome48, AsksOnceFollowsThePointerAndASecondWindowRunsWithoutAski
             asked = true;
             desktop.RefuseConsent();
         }
-        return m_recorder->Buttons() == twoClicks || second.Text(IDC_STATUS) == "Event Execution Stopped";
+        // A refusal ends the wait with its message.
+        return m_recorder->Buttons() == twoClicks || !messages.texts.empty();
     })) << second.Text(IDC_STATUS) << "\n" << m_recorder->All();
     EXPECT_FALSE(asked) << "the desktop asked again";
     EXPECT_FALSE(saidWaiting) << "the window waited for a question that never came";
