@@ -97,8 +97,11 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, con
     // The stop key ends the waits as a stop signal does, where the backend
     // has one; the process's end lets go of it.
     RunKeys runKeys(*backend, RunKeys::Holder::Player, line.stopKey);
-    const auto tell = [&err](const RunKeyNews& news) {
+    const auto tell = [&err, &line](const RunKeyNews& news) {
         for (const RunKeyProblem& problem : news.problems) {
+            // A desktop without a stop key at all is worth a word where the
+            // user chose a key for it; the desktops' table says which have none.
+            if (problem.kind == RunKeyProblem::Kind::NotAvailable && !line.stopKeyGiven) continue;
             if (!problem.message.empty()) err << problem.message << std::endl;
         }
         return news.Fired(RunKey::Stop);

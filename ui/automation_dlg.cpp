@@ -315,10 +315,12 @@ void CAutomationDlg::OnStart() {
         BeginRun();
         return;
     }
-    // The desktop asks its user first; the run starts once they allow it,
-    // and a refusal leaves everything as it was.
-    ShowStatus(kWaitingForPermissionBriefly);
-    m_permission->Ask([this, alive = std::weak_ptr<bool>(m_alive)](const std::optional<std::string>& refusal) {
+    // The desktop may ask its user first; the run starts once they allow
+    // it, and a refusal leaves everything as it was.
+    const auto asking = [this, alive = std::weak_ptr<bool>(m_alive)] {
+        if (!alive.expired()) ShowStatus(kWaitingForPermissionBriefly);
+    };
+    m_permission->Ask(asking, [this, alive = std::weak_ptr<bool>(m_alive)](const std::optional<std::string>& refusal) {
         if (alive.expired()) return;
         if (refusal) {
             ShowStatus(kStoppedStatusText);

@@ -18,9 +18,12 @@ public:
     virtual ~PointerPermission() = default;
     // True once the user has allowed it, for the rest of the process.
     virtual bool Granted() const = 0;
-    // Asks without blocking; done runs on the UI thread with nothing when the
-    // user allowed it, else with the message for the user's message box.
-    virtual void Ask(std::function<void(const std::optional<std::string>& refusal)> done) = 0;
+    // Asks without blocking; asking runs on the UI thread if the desktop
+    // shows its question (not where a kept permission answers), then done
+    // with nothing when the user allowed it, else with the message for the
+    // user's message box.
+    virtual void Ask(std::function<void()> asking,
+                     std::function<void(const std::optional<std::string>& refusal)> done) = 0;
 };
 
 }  // namespace klikomat

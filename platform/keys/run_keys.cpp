@@ -20,15 +20,22 @@ RunKeys::~RunKeys() = default;
 void RunKeys::Open() {
     if (m_opened) return;
     m_opened = true;
-    if (m_holder == Holder::Window && !HasStopKey(m_backend)) return;
-    std::unique_ptr<StopKey> stopKey = OpenStopKey(m_backend, m_stopKeyName);
-    if (stopKey) m_keys.push_back({RunKey::Stop, std::move(stopKey)});
+    std::unique_ptr<StopKey> stopKey;
+    if (m_holder == Holder::Player || HasStopKey(m_backend)) stopKey = OpenStopKey(m_backend, m_stopKeyName);
+    if (stopKey) {
+        m_keys.push_back({RunKey::Stop, std::move(stopKey)});
+    } else {
+        m_absent.push_back(RunKey::Stop);
+    }
 }
 
 RunKeyNews RunKeys::BeginRun() {
     m_running = true;
     Open();
     RunKeyNews news;
+    if (!std::exchange(m_absenceTold, true)) {
+        for (RunKey role : m_absent) news.problems.push_back(NotAvailable(role));
+    }
     for (ArmedKey& armed : m_keys) {
         if (armed.key->Held() || armed.refused) continue;
         const StopKey::GrabResult result = armed.key->Grab();
@@ -43,6 +50,7 @@ RunKeyNews RunKeys::BeginRun() {
 
 void RunKeys::EndRun() {
     m_running = false;
+    m_absenceTold = false;
     for (ArmedKey& armed : m_keys) {
         armed.key->Release();
         armed.refused = false;
@@ -71,8 +79,26 @@ std::optional<RunKey> RunKeys::KeyOfSymbol(unsigned long symbol) const {
 // A key a run cannot have is tried no more until the next run.
 void RunKeys::Refuse(ArmedKey& armed, StopKey::GrabResult result, RunKeyNews& news) {
     armed.refused = true;
-    RunKeyProblem problem{armed.role, armed.key->DescribeFailure(result), armed.key->DescribeFailureBriefly(result)};
+    if (result == StopKey::GrabResult::Absent) {
+        news.problems.push_back(NotAvailable(armed.role));
+        return;
+    }
+    RunKeyProblem problem{armed.role, RunKeyProblem::Kind::Refused, armed.key->DescribeFailure(result),
+                          armed.key->DescribeFailureBriefly(result)};
     if (!problem.message.empty() || !problem.brief.empty()) news.problems.push_back(std::move(problem));
+}
+
+// What stops a run instead: the window's Stop, or the player's Ctrl-C, and
+// Klikomat --stop from anywhere.
+RunKeyProblem RunKeys::NotAvailable(RunKey role) const {
+    const std::string key = "Stop key " + m_stopKeyName + " is not available on this desktop";
+    if (m_holder == Holder::Player) {
+        return {role, RunKeyProblem::Kind::NotAvailable,
+                key + "; stop the run with Klikomat --stop, bound to a key of the desktop, or with Ctrl-C", ""};
+    }
+    return {role, RunKeyProblem::Kind::NotAvailable,
+            key + "; stop the run with Stop, or with Klikomat --stop bound to a key of the desktop",
+            kNoStopKeyHereBriefly};
 }
 
 void RunKeys::Read(ArmedKey& armed, RunKeyNews& news) {

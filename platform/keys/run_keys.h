@@ -10,13 +10,22 @@
 
 namespace klikomat {
 
+// The window's status box when the desktop has no stop key: one line, beside
+// the Stop button.
+inline constexpr char kNoStopKeyHereBriefly[] = "No stop key; Klikomat --stop";
+
 // What a key held during runs is for.
 enum class RunKey { Stop };
 
 // A key a run cannot have, in the user's words; only where there is
 // something to say.
 struct RunKeyProblem {
+    enum class Kind {
+        Refused,       // the desktop has the key, but not for this run (taken, not bound)
+        NotAvailable,  // the desktop has no such key at all (no grab, no shortcuts service)
+    };
     RunKey key;
+    Kind kind = Kind::Refused;
     std::string message;  // "Stop key F8 is taken by another program"
     std::string brief;    // for the window's status box: "Stop key F8 is taken"
 };
@@ -34,6 +43,8 @@ struct RunKeyNews {
 // or a portal session of their own), grabbed at each run's start, let go at
 // its end. A key a run cannot have is told once and tried again only at the
 // next run; a refusal the desktop sends later arrives with the keys' input.
+// A key the desktop does not have (no opener in the backend's row, or no
+// shortcuts service) is told at each run's start, with what stops it instead.
 class RunKeys {
 public:
     // The window holds them only where the backend wants it to (HasStopKey);
@@ -72,6 +83,7 @@ private:
 
     void Open();
     void Refuse(ArmedKey& armed, StopKey::GrabResult result, RunKeyNews& news);
+    RunKeyProblem NotAvailable(RunKey role) const;
     void Read(ArmedKey& armed, RunKeyNews& news);
 
     DesktopBackend m_backend;
@@ -80,6 +92,8 @@ private:
     bool m_opened = false;
     bool m_running = false;
     std::vector<ArmedKey> m_keys;
+    std::vector<RunKey> m_absent;  // keys this desktop does not have
+    bool m_absenceTold = false;    // in this run
 };
 
 }  // namespace klikomat

@@ -5,6 +5,7 @@ namespace klikomat {
 std::string StopKey::DescribeFailure(GrabResult result) const {
     switch (result) {
     case GrabResult::Grabbed:
+    case GrabResult::Absent:
         return {};
     case GrabResult::Taken:
         return "Stop key " + m_name + " is taken by another program";
@@ -17,6 +18,7 @@ std::string StopKey::DescribeFailure(GrabResult result) const {
 std::string StopKey::DescribeFailureBriefly(GrabResult result) const {
     switch (result) {
     case GrabResult::Grabbed:
+    case GrabResult::Absent:
         return {};
     case GrabResult::Taken:
         return "Stop key " + m_name + " is taken";

@@ -33,6 +33,7 @@ public:
         Grabbed,
         Taken,        // another program holds the key
         Unavailable,  // no display, the key is on no key of the keyboard, or the desktop binds none
+        Absent,       // the desktop has no way to bind a key for a program (no shortcuts service)
     };
 
     explicit StopKey(std::string name) : m_name(std::move(name)) {}
@@ -68,6 +69,7 @@ public:
 
     // What to tell the user when Grab() did not succeed, such as "Stop key F8
     // is taken by another program"; nothing where there is nothing to say.
+    // RunKeys words an Absent key itself, as for a backend without one.
     std::string DescribeFailure(GrabResult result) const;
     // The same for the window's status box, whose one line holds about 30
     // characters: "Stop key F8 is taken", "Stop key F8 cannot be used".

@@ -178,13 +178,14 @@ public:
 
     bool Granted() const override { return m_state->desktop.input != nullptr; }
 
-    void Ask(std::function<void(const std::optional<std::string>&)> done) override {
+    void Ask(std::function<void()> asking, std::function<void(const std::optional<std::string>&)> done) override {
         if (Granted() || m_state->asking) return;
         m_state->asking = true;
         // The user may take their time: the session opens on a thread of its
-        // own and its outcome comes back through the UI thread's main loop.
+        // own and its outcome comes back through the UI thread's main loop,
+        // after the word that the desktop asks, where it does.
         SignalsBlockedHere blocked;
-        std::thread([state = m_state, done = std::move(done)]() mutable {
+        std::thread([state = m_state, asking = std::move(asking), done = std::move(done)]() mutable {
             struct Outcome {
                 std::shared_ptr<DeferredState> state;
                 std::function<void(const std::optional<std::string>&)> done;
@@ -193,7 +194,15 @@ public:
             };
             auto* outcome = new Outcome{std::move(state), std::move(done), {}, std::nullopt};
             try {
-                outcome->desktop = OpenPortalDesktop([](const std::string&) {});
+                outcome->desktop = OpenPortalDesktop([&asking](const std::string&) {
+                    PostToUiThread(
+                        [](gpointer data) -> gboolean {
+                            (*static_cast<std::function<void()>*>(data))();
+                            return G_SOURCE_REMOVE;
+                        },
+                        new std::function<void()>(asking),
+                        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+                });
             } catch (const DesktopUnavailable& error) {
                 outcome->refusal = AsBoxText(error.what());
             }

@@ -34,7 +34,8 @@ struct PortalDesktop {
 
 // Opens the session: the desktop asks the user for permission (unless a
 // restore token saved by an earlier run answers for them) and this waits for
-// the answer; showStatus gets kWaitingForPermissionText first. Throws
+// the answer; showStatus gets kWaitingForPermissionText first where the
+// desktop shows its question (see PortalSession). Throws
 // DesktopUnavailable with the message for the user when no portal answers,
 // the user refuses, or the pointer is not part of what was granted.
 PortalDesktop OpenPortalDesktop(const std::function<void(const std::string&)>& showStatus);

@@ -53,7 +53,8 @@ bool KdeBeforePlasma6(GDBusConnection* bus) {
 // open, the one that serves it is on the bus.
 PortalQuirks QuirksOfDesktop(PortalConnection& portal) {
     const bool kde = NameHasOwner(portal.Bus(), kKdeBackend);
-    return {.bindingOpensSettings = kde && KdeBeforePlasma6(portal.Bus()), .wheelAsPlainAxis = kde};
+    return {.bindingOpensSettings = kde && KdeBeforePlasma6(portal.Bus()), .wheelAsPlainAxis = kde,
+            .grantsWithoutAsking = kde};
 }
 
 }  // namespace klikomat

@@ -17,6 +17,9 @@ struct PortalQuirks {
     // axis value (a notch moves 1, where a wheel's notch moves 15), and
     // reverses the vertical axis of NotifyPointerAxis.
     bool wheelAsPlainAxis = false;
+    // KDE's backend shows no question before the remote desktop of a
+    // program outside a sandbox (Plasma 5.27 and 6): its Start answers at once.
+    bool grantsWithoutAsking = false;
 };
 
 // The quirks of the backend that serves this session: KDE's when its

@@ -50,6 +50,11 @@ std::optional<std::string> StringOption(GVariant* dictionary, const char* key) {
 
 }  // namespace
 
+void RemoveRestoreToken() {
+    std::error_code error;
+    std::filesystem::remove(PortalRestoreTokenFile(), error);
+}
+
 std::optional<std::string> ReadRestoreToken() {
     std::ifstream in(PortalRestoreTokenFile());
     std::string token;
@@ -73,6 +78,50 @@ void SaveRestoreToken(const std::string& token) {
 }
 
 namespace {
+
+constexpr char kPermissionStore[] = "org.freedesktop.impl.portal.PermissionStore";
+constexpr char kPermissionStorePath[] = "/org/freedesktop/impl/portal/PermissionStore";
+// The portal keeps what a restore token restores in this table, by token.
+constexpr char kRemoteDesktopTable[] = "remote-desktop";
+
+// Whether the portal's permission store holds what the token restores: not
+// there, the token was revoked or was never this desktop's. Nothing when the
+// store does not answer.
+std::optional<bool> PermissionStoreKnows(GDBusConnection* bus, const std::string& token) {
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, kPermissionStore, kPermissionStorePath, kPermissionStore, "Lookup",
+        g_variant_new("(ss)", kRemoteDesktopTable, token.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+        &error);
+    if (reply != nullptr) {
+        g_variant_unref(reply);
+        return true;
+    }
+    gchar* name = g_dbus_error_get_remote_error(error);
+    const bool notFound = name != nullptr && g_str_has_suffix(name, ".NotFound");
+    g_free(name);
+    g_clear_error(&error);
+    if (notFound) return false;
+    return std::nullopt;
+}
+
+// The kept token, where the desktop would restore its session with it. One
+// it would refuse (not text, or unknown to its permission store) is removed
+// and not sent: the desktop asks again, and the new token replaces it.
+std::optional<std::string> UsableRestoreToken(GDBusConnection* bus) {
+    const std::optional<std::string> token = ReadRestoreToken();
+    if (!token) {
+        // An empty file is a token lost, nothing to keep.
+        RemoveRestoreToken();
+        return std::nullopt;
+    }
+    if (!g_utf8_validate(token->data(), static_cast<gssize>(token->size()), nullptr) ||
+        PermissionStoreKnows(bus, *token) == false) {
+        RemoveRestoreToken();
+        return std::nullopt;
+    }
+    return token;
+}
 
 std::vector<PortalStream> ParseStreams(GVariant* results) {
     std::vector<PortalStream> streams;
@@ -142,20 +191,37 @@ PortalSession::PortalSession(const std::function<void(const std::string&)>& show
                                                   m_closedSignal.Raise();
                                               });
 
-    const std::optional<std::string> restoreToken = restorable ? ReadRestoreToken() : std::nullopt;
-    PortalResponse devices = m_portal.Request(kRemoteDesktop, "SelectDevices", [&](const char* token) {
-        GVariantBuilder options;
-        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-        g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token));
-        g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(kPointerDevice));
-        if (restorable) {
-            g_variant_builder_add(&options, "{sv}", "persist_mode", g_variant_new_uint32(kPersistUntilRevoked));
-            if (restoreToken) {
-                g_variant_builder_add(&options, "{sv}", "restore_token", g_variant_new_string(restoreToken->c_str()));
+    // The backend that serves the session is on the bus once it is created.
+    m_quirks = QuirksOfDesktop(m_portal);
+    std::optional<std::string> restoreToken = restorable ? UsableRestoreToken(m_portal.Bus()) : std::nullopt;
+    const auto selectDevices = [&] {
+        return m_portal.Request(kRemoteDesktop, "SelectDevices", [&](const char* token) {
+            GVariantBuilder options;
+            g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+            g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token));
+            g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(kPointerDevice));
+            if (restorable) {
+                g_variant_builder_add(&options, "{sv}", "persist_mode", g_variant_new_uint32(kPersistUntilRevoked));
+                if (restoreToken) {
+                    g_variant_builder_add(&options, "{sv}", "restore_token",
+                                          g_variant_new_string(restoreToken->c_str()));
+                }
             }
-        }
-        return g_variant_new("(oa{sv})", m_handle.c_str(), &options);
-    });
+            return g_variant_new("(oa{sv})", m_handle.c_str(), &options);
+        });
+    };
+    PortalResponse devices;
+    try {
+        devices = selectDevices();
+    } catch (const PortalError&) {
+        if (!restoreToken) throw;
+        // The desktop refused the token itself (GNOME 48: "Restore token is
+        // not a valid UUID string"): asked again without it, and once that
+        // works the token is the one at fault.
+        restoreToken.reset();
+        devices = selectDevices();
+        RemoveRestoreToken();
+    }
     if (devices.code != 0) throw DesktopUnavailable("Klikomat: the desktop portal offers no pointer to control.");
 
     // Absolute motion is relative to a screen cast: every monitor is cast.
@@ -171,7 +237,10 @@ PortalSession::PortalSession(const std::function<void(const std::string&)>& show
     });
     if (sources.code != 0) throw DesktopUnavailable("Klikomat: the desktop portal offers no monitor to cast.");
 
-    showStatus(kWaitingForPermissionText);
+    // The portal tells nobody whether its question shows: it does unless a
+    // token the desktop knows restores the session, or the desktop grants
+    // without asking.
+    if (!restoreToken && !m_quirks.grantsWithoutAsking) showStatus(kWaitingForPermissionText);
     PortalResponse started = m_portal.Request(kRemoteDesktop, "Start", [&](const char* token) {
         GVariantBuilder options;
         g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
@@ -190,7 +259,6 @@ PortalSession::PortalSession(const std::function<void(const std::string&)>& show
     if (const std::optional<std::string> token = StringOption(started.results.get(), "restore_token")) {
         SaveRestoreToken(*token);
     }
-    m_quirks = QuirksOfDesktop(m_portal);
     if (*version >= kFirstVersionWithInputStream) ConnectInputStream();
 } catch (const PortalError& error) {
     // A session half made goes with the connection.

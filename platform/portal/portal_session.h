@@ -46,7 +46,9 @@ private:
 class PortalSession {
 public:
     // Asks the desktop for the pointer and the monitors and waits until the
-    // user has answered; showStatus hears about the wait before it starts.
+    // user has answered; showStatus hears about the wait before it starts,
+    // where the desktop shows its question. A kept restore token the desktop
+    // refuses is removed, and the desktop asks again.
     // Throws DesktopUnavailable with the user's message when there is no
     // portal, the user refuses, or the pointer is not granted.
     explicit PortalSession(const std::function<void(const std::string&)>& showStatus);

@@ -254,9 +254,9 @@ public:
         m_refused = false;
         try {
             // Most desktops of 2023 have no such portal (mutter 43 for one).
-            if (!PortalConnection().Version(kGlobalShortcuts)) return GrabResult::Unavailable;
+            if (!PortalConnection().Version(kGlobalShortcuts)) return GrabResult::Absent;
         } catch (const PortalError&) {
-            return GrabResult::Unavailable;
+            return GrabResult::Absent;
         }
         Drain();  // what an earlier binding sent is stale
         m_binding = std::make_shared<Binding>(m_pipe, Name());
@@ -289,9 +289,8 @@ public:
     bool IsKeySymbol(unsigned long) const override { return false; }
 
 private:
-    // A desktop without the portal binds no key: Klikomat --stop bound to a
-    // key of its own does it, as the README says, and nothing is said. A
-    // desktop that has the portal but did not bind it is worth a word.
+    // A desktop without the portal binds no key (Grab says Absent); one that
+    // has the portal but did not bind it says why here.
     std::string WhyUnavailable() const override {
         if (!m_refused) return {};
         return "Stop key " + Name() + " was not bound by the desktop; Klikomat --stop still stops the run";

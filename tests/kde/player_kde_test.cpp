@@ -61,7 +61,8 @@ std::vector<std::string> ProcessNames(const KdeDesktop& desktop) {
 }
 
 // The desktop asks nobody before a host program's session: every action lands
-// on its taught pixel of a native Wayland window at once, the edges included.
+// on its taught pixel of a native Wayland window at once, the edges included,
+// and nothing is said to wait for.
 TEST(PlayerOnKde, ClicksItsTaughtPixelsWithoutAsking) {
     const std::vector<Event> events = {
         {1, 300, 200, 1, 1, MouseAction::LeftClick},
@@ -84,7 +85,7 @@ TEST(PlayerOnKde, ClicksItsTaughtPixelsWithoutAsking) {
     ASSERT_TRUE(recorder->Wait(10s).has_value()) << recorder->out;
     EXPECT_EQ(testing::RecordedButtons(recorder->out), expected);
     EXPECT_EQ(player.out,
-              "Waiting for permission to control the pointer\nExecuting event: 1\nExecuting event: 2\n"
+              "Executing event: 1\nExecuting event: 2\n"
               "Executing event: 3\nExecuting event: 4\nEvent Execution Stopped\n");
     EXPECT_EQ(player.err, "");
 }

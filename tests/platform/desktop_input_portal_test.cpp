@@ -209,15 +209,15 @@ TEST(PortalPointer, FollowsThePointerThroughTheCursorMetadata) {
     }
 }
 
-// mutter's portal has no GlobalShortcuts: no stop key, nothing asked, and
-// the run goes on without one and without a word (Klikomat --stop remains).
+// mutter's portal has no GlobalShortcuts: no stop key and nothing asked; the
+// run keys tell that the desktop has none, and what stops a run instead.
 TEST(PortalStopKey, IsAbsentWhereTheDesktopHasNoGlobalShortcuts) {
     MutterDesktop desktop;
     JoinDesktop(desktop);
     const std::unique_ptr<StopKey> key = OpenPortalStopKey("F8");
-    EXPECT_EQ(key->Grab(), StopKey::GrabResult::Unavailable);
+    EXPECT_EQ(key->Grab(), StopKey::GrabResult::Absent);
     EXPECT_FALSE(key->Held());
-    EXPECT_EQ(key->DescribeFailure(StopKey::GrabResult::Unavailable), "");
+    EXPECT_EQ(key->DescribeFailure(StopKey::GrabResult::Absent), "");
 }
 
 // With KDE's portal backend installed beside GNOME's, the portal offers

@@ -20,6 +20,7 @@
 #include "platform/window/entry_style.h"
 #include "platform/input/pointer_permission.h"
 #include "platform/input/pointer_sightings.h"
+#include "platform/keys/run_keys.h"
 #include "res/resource_ids.h"
 #include "tests/support/child_process.h"
 #include "tests/support/mutter_desktop.h"
@@ -44,14 +45,20 @@ protected:
     // Start, and the desktop's question showing (it takes the focus).
     void StartAndAwaitTheQuestion() {
         Press(IDC_START);
-        EXPECT_EQ(Text(IDC_STATUS), kWaitingForPermissionBriefly);
-        auto* status = static_cast<wxTextCtrl*>(m_window->FindWindow(IDC_STATUS));
-        EXPECT_EQ(testing::LineTops(status).size(), 1u) << "the status is cut";
-        EXPECT_LE(status->PositionToCoords(status->GetLastPosition()).x, status->GetClientSize().x);
+        // GNOME 43 keeps no permission: its question always shows.
+        EXPECT_TRUE(PumpUntil([&] { return Text(IDC_STATUS) == kWaitingForPermissionBriefly; })) << Text(IDC_STATUS);
+        EXPECT_TRUE(ShownWhole()) << "the status is cut";
         EXPECT_EQ(m_program.stopped, 1) << "no run before the answer";
         EXPECT_TRUE(m_window->FindWindow(IDC_EVENT_X)->IsEnabled());
         EXPECT_TRUE(PumpUntil([&] { return !m_window->IsActive(); })) << "the desktop's question did not show";
         Pump(500);  // the question lays itself out before the pointer answers it
+    }
+
+    // The status box shows its text on one line, all of it.
+    bool ShownWhole() {
+        auto* status = static_cast<wxTextCtrl*>(m_window->FindWindow(IDC_STATUS));
+        return testing::LineTops(status).size() == 1u &&
+               status->PositionToCoords(status->GetLastPosition()).x <= status->GetClientSize().x;
     }
 
     // The red of a pixel as mutter shows the screen; -1 while no frame comes.
@@ -70,18 +77,23 @@ protected:
 };
 
 // Start asks the desktop first and says so; once the user allows it, the
-// run starts and clicks on the taught pixel, and the position box shows the
-// pointer where the screen cast sees it.
+// run starts and clicks on the taught pixel, the status box says for the
+// run's time that this desktop has no stop key (GNOME 43 has no shortcuts
+// portal) and what stops the run, and the position box shows the pointer
+// where the screen cast sees it.
 TEST_F(WindowOnPortal, StartAsksFirstAndRunsOnceAllowed) {
     EXPECT_EQ(Text(IDC_CURRENT_POS), "") << "no position before the desktop allows it";
     StartAndAwaitTheQuestion();
     MutterEnvironment::Get().GiveConsent();
 
-    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_STATUS) == "Executing event: 1"; })) << Text(IDC_STATUS);
+    ASSERT_TRUE(PumpUntil([&] { return m_program.stopped == 0; })) << Text(IDC_STATUS);
+    EXPECT_EQ(Text(IDC_STATUS), kNoStopKeyHereBriefly);
+    EXPECT_TRUE(ShownWhole()) << "the status is cut";
     EXPECT_EQ(m_program.screenWidth, MutterDesktop::kWidth);
     EXPECT_FALSE(m_window->FindWindow(IDC_EVENT_X)->IsEnabled());
     EXPECT_TRUE(PumpUntil([&] { return m_recorder->Buttons() == "press 1 1000 740\nrelease 1 1000 740\n"; }))
         << m_recorder->All();
+    EXPECT_EQ(Text(IDC_STATUS), kNoStopKeyHereBriefly);
     // The box changes at the ticks, the next of which is a day away during
     // the run; once stopped, the idle ticks show where the cast sees it.
     Press(IDC_STOP);

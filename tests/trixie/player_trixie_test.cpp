@@ -84,17 +84,13 @@ PlayResult PlayOnce(MutterDesktop& desktop, ChildProcess& recorder, const std::v
     const std::size_t parked = testing::ParkOnTheDialogMargin(desktop, read);
     const std::size_t clicksBefore = testing::RecordedButtons(recorder.out).size();
     ChildProcess player(Klikomat(arguments), desktop.Environment());
-    if (!player.WaitForOutput(kWaiting, 20s)) {
-        result.status = player.Wait(20s);
-        result.out = player.out;
-        result.err = player.err;
-        return result;
-    }
-    // Either the question shows, or the clicks come without it.
+    // Either the question shows, or the clicks come without it, or the
+    // player ends without either.
     recorder.WaitUntil(
         [&] {
             return testing::DialogShown(recorder.out, parked) != std::string::npos ||
-                   testing::RecordedButtons(recorder.out).size() > clicksBefore;
+                   testing::RecordedButtons(recorder.out).size() > clicksBefore ||
+                   player.WaitForExit(0ms).has_value();
         },
         20s);
     const std::size_t asked = testing::DialogShown(recorder.out, parked);
@@ -161,6 +157,7 @@ protected:
     std::string m_file;
 };
 
+constexpr char kTwoRounds[] = "Executing event: 1\nExecuting event: 1\nEvent Execution Stopped\n";
 constexpr char kTwoClicks[] = "press 1 at 500,400\nrelease 1 at 500,400\npress 1 at 500,400\nrelease 1 at 500,400\n";
 
 // GNOME 48 asks once: the permission is kept (the token in the user's state
@@ -171,6 +168,7 @@ TEST_F(PlayerOnGnome48, AsksOnceAndASecondRunPlaysWithoutAsking) {
     ASSERT_TRUE(first.asked) << first.out << first.err;
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_TRUE(NoErrors(first.err));
+    EXPECT_TRUE(first.out.starts_with(kWaiting)) << first.out;
     EXPECT_EQ(ClicksAfter(0), kTwoClicks);
     const std::string token = Trimmed(testing::ReadBytes(TokenFile(*m_desktop)));
     ASSERT_FALSE(token.empty()) << "no token was kept";
@@ -183,7 +181,8 @@ TEST_F(PlayerOnGnome48, AsksOnceAndASecondRunPlaysWithoutAsking) {
     EXPECT_FALSE(second.asked) << "the desktop asked again";
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_TRUE(NoErrors(second.err));
-    EXPECT_EQ(second.out, std::string(kWaiting) + "Executing event: 1\nExecuting event: 1\nEvent Execution Stopped\n");
+    // Nothing was asked, so nothing is said to wait for.
+    EXPECT_EQ(second.out, kTwoRounds);
     EXPECT_EQ(ClicksAfter(seen), kTwoClicks);
     EXPECT_FALSE(Trimmed(testing::ReadBytes(TokenFile(*m_desktop))).empty());
 }
@@ -209,15 +208,18 @@ void Revoke(const PrivateDesktop& desktop, const std::string& token) {
     g_object_unref(bus);
 }
 
-// A kept token the desktop no longer accepts (revoked, or never its own) is
-// no error: the desktop asks again, the run clicks once allowed, and the new
-// token replaces the old one.
-enum class Stale { Revoked, Unknown };
+// A kept token the desktop does not accept (revoked, never its own, garbled,
+// not even text, or an empty file) is no error: it is removed, the desktop
+// asks once, the run clicks once allowed, and the new token replaces the old
+// one; the next run then plays without asking.
+enum class Stale { Revoked, Unknown, Garbled, NotText, Empty };
 class StaleTokenOnGnome48 : public PlayerOnGnome48, public ::testing::WithParamInterface<Stale> {};
 
-TEST_P(StaleTokenOnGnome48, FallsBackToAsking) {
-    std::string stale = "4a1d2c6e-0000-4000-8000-00000000dead";
-    if (GetParam() == Stale::Revoked) {
+TEST_P(StaleTokenOnGnome48, IsRemovedAndTheDesktopAsksOnce) {
+    std::filesystem::create_directories(std::filesystem::path(TokenFile(*m_desktop)).parent_path());
+    std::string stale;
+    switch (GetParam()) {
+    case Stale::Revoked: {
         const PlayResult first = PlayTwoRounds(Answer::Allow);
         ASSERT_EQ(first.status, 0) << first.err;
         ASSERT_TRUE(m_recorder->WaitUntil([&] { return testing::RecordedButtons(m_recorder->out) == kTwoClicks; }, 10s))
@@ -225,22 +227,60 @@ TEST_P(StaleTokenOnGnome48, FallsBackToAsking) {
         stale = Trimmed(testing::ReadBytes(TokenFile(*m_desktop)));
         ASSERT_FALSE(stale.empty());
         Revoke(*m_desktop, stale);
-    } else {
-        std::filesystem::create_directories(std::filesystem::path(TokenFile(*m_desktop)).parent_path());
-        testing::WriteBytes(TokenFile(*m_desktop), stale + "\n");
+        break;
     }
+    case Stale::Unknown:
+        stale = "4a1d2c6e-0000-4000-8000-00000000dead";
+        break;
+    case Stale::Garbled:
+        stale = "4a1d2c6e-0000-4000-8000-00000000de#?";
+        break;
+    case Stale::NotText:
+        stale = "\xff\xfe\x01 not text";
+        break;
+    case Stale::Empty:
+        break;
+    }
+    if (GetParam() != Stale::Revoked) testing::WriteBytes(TokenFile(*m_desktop), stale.empty() ? "" : stale + "\n");
+
     const std::size_t seen = testing::RecordedButtons(m_recorder->out).size();
     const PlayResult again = PlayTwoRounds(Answer::Allow);
     EXPECT_TRUE(again.asked) << "the desktop did not ask";
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(NoErrors(again.err));
+    EXPECT_EQ(again.out, std::string(kWaiting) + kTwoRounds);
     EXPECT_EQ(ClicksAfter(seen), kTwoClicks);
     const std::string kept = Trimmed(testing::ReadBytes(TokenFile(*m_desktop)));
     EXPECT_FALSE(kept.empty());
     EXPECT_NE(kept, stale);
+
+    // Had the desktop asked again, the refusal would have ended the run.
+    const std::size_t before = testing::RecordedButtons(m_recorder->out).size();
+    const PlayResult next = PlayTwoRounds(Answer::Refuse);
+    EXPECT_FALSE(next.asked) << "the desktop asked again";
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_TRUE(NoErrors(next.err));
+    EXPECT_EQ(next.out, kTwoRounds);
+    EXPECT_EQ(ClicksAfter(before), kTwoClicks);
 }
-INSTANTIATE_TEST_SUITE_P(Tokens, StaleTokenOnGnome48, ::testing::Values(Stale::Revoked, Stale::Unknown),
-                         [](const auto& info) { return info.param == Stale::Revoked ? "Revoked" : "Unknown"; });
+INSTANTIATE_TEST_SUITE_P(Tokens, StaleTokenOnGnome48,
+                         ::testing::Values(Stale::Revoked, Stale::Unknown, Stale::Garbled, Stale::NotText,
+                                           Stale::Empty),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Stale::Revoked:
+                                 return "Revoked";
+                             case Stale::Unknown:
+                                 return "Unknown";
+                             case Stale::Garbled:
+                                 return "Garbled";
+                             case Stale::NotText:
+                                 return "NotText";
+                             case Stale::Empty:
+                                 return "Empty";
+                             }
+                             return "";
+                         });
 
 // Once allowed, every action lands with the right button and number of
 // presses on its taught pixel, the edges included, and the move-only event

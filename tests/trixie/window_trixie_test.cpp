@@ -126,7 +126,11 @@ TEST_F(WindowOnGnome48, AsksOnceFollowsThePointerAndASecondWindowRunsWithoutAski
             messages.texts.clear();
             const std::size_t parked = Park();
             first.Press(IDC_START);
-            EXPECT_EQ(first.Text(IDC_STATUS), kWaitingForPermissionBriefly);
+            // No permission kept yet: the desktop asks, and the window says so.
+            if (ask == 0) {
+                EXPECT_TRUE(PumpUntil([&] { return first.Text(IDC_STATUS) == kWaitingForPermissionBriefly; }))
+                    << first.Text(IDC_STATUS);
+            }
             ASSERT_TRUE(PumpUntil([&] { return QuestionShown(parked); })) << "the desktop's question did not show";
             desktop.GiveConsent();
             PumpUntil([&] { return m_recorder->Buttons() == kClick || !messages.texts.empty(); });
@@ -153,16 +157,20 @@ TEST_F(WindowOnGnome48, AsksOnceFollowsThePointerAndASecondWindowRunsWithoutAski
     const std::size_t parked = Park();
     second.Press(IDC_START);
     bool asked = false;
+    bool saidWaiting = false;
     const std::string twoClicks = std::string(kClick) + kClick;
     ASSERT_TRUE(PumpUntil([&] {
+        saidWaiting = saidWaiting || second.Text(IDC_STATUS) == kWaitingForPermissionBriefly;
         if (!asked && QuestionShown(parked)) {
             // The question showed: refused, as a user who said yes before.
             asked = true;
             desktop.RefuseConsent();
         }
-        return m_recorder->Buttons() == twoClicks || second.Text(IDC_STATUS) == "Event Execution Stopped";
+        // A refusal ends the wait with its message.
+        return m_recorder->Buttons() == twoClicks || !messages.texts.empty();
     })) << second.Text(IDC_STATUS) << "\n" << m_recorder->All();
     EXPECT_FALSE(asked) << "the desktop asked again";
+    EXPECT_FALSE(saidWaiting) << "the window waited for a question that never came";
     EXPECT_EQ(m_recorder->Buttons(), twoClicks) << (messages.texts.empty() ? "" : messages.texts[0]);
     EXPECT_EQ(messages.texts, std::vector<std::string>{});
     second.Press(IDC_STOP);

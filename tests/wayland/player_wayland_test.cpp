@@ -135,6 +135,25 @@ TEST(StopRequest, EndsThePlayerOfTheSession) {
     EXPECT_EQ(again.err, "Klikomat: no Klikomat is running in this session.\n");
 }
 
+// sway has no stop key for a program: a key chosen with --stop-key is told
+// once at the start, naming it and what stops the run instead, and the run
+// goes on until Klikomat --stop; without --stop-key nothing is said.
+TEST(StopKeyOnSway, AChosenKeyIsToldOnceAsNotAvailableAndTheRunGoesOn) {
+    SwayServer sway;
+    Recorder recorder(sway);
+    TempDir dir;
+    const std::string file = testing::WriteProgramFile(dir, {{5, 300, 200, 1, 1, MouseAction::LeftClick}});
+    ChildProcess player(Klikomat({"--play", file, "--stop-key", "Pause"}), sway.Environment());
+    ASSERT_TRUE(recorder.WaitForButtons(4, 30s)) << player.err;
+    ChildProcess stop(Klikomat({"--stop"}), sway.Environment());
+    EXPECT_EQ(stop.Wait(10s), 0) << stop.err;
+    ASSERT_EQ(player.Wait(10s), 0) << player.err;
+    EXPECT_EQ(player.err,
+              "Stop key Pause is not available on this desktop; stop the run with Klikomat --stop, bound to a key of "
+              "the desktop, or with Ctrl-C\n");
+    EXPECT_TRUE(player.out.starts_with("Executing event: 5\nExecuting event: 5\n")) << player.out;
+}
+
 // A player of another session (another compositor) is out of reach.
 TEST(StopRequest, LeavesOtherSessionsAlone) {
     SwayServer sway;

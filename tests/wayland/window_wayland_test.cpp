@@ -22,6 +22,7 @@
 #include "platform/wayland/desktop_input.h"
 #include "platform/window/entry_style.h"
 #include "platform/input/pointer_sightings.h"
+#include "platform/keys/run_keys.h"
 #include "playback/mouse_action.h"
 #include "res/resource_ids.h"
 #include "tests/support/child_process.h"
@@ -327,7 +328,9 @@ TEST_F(WindowOnSway, WhileSetWaitsThePointerIsACrossHair) {
     }
 }
 
-// A run of the window ends with Klikomat --stop of the same session.
+// A run of the window ends with Klikomat --stop of the same session. sway
+// has no stop key for a program: the status box says so for the run's time,
+// with what stops it, in place of the event it plays (the event box shows it).
 TEST_F(WindowOnSway, StopRequestEndsTheRun) {
     Recorder recorder;
     m_program.eventEnabled[3] = 1;
@@ -335,7 +338,8 @@ TEST_F(WindowOnSway, StopRequestEndsTheRun) {
     m_program.eventAction[3] = 4;
     Press(IDC_START);
     ASSERT_EQ(m_program.stopped, 0);
-    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_STATUS) == "Executing event: 3"; }));
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_EVENT_NUMBER) == "3"; })) << Text(IDC_EVENT_NUMBER);
+    EXPECT_EQ(Text(IDC_STATUS), kNoStopKeyHereBriefly);
 
     ChildProcess stop({KLIKOMAT_EXECUTABLE, "--stop"}, SwayEnvironment::Sway().Environment());
     std::optional<int> status;
@@ -360,7 +364,7 @@ TEST_F(WindowOnSway, PositionBoxShowsOnlyWhatIsKnown) {
     m_program.eventWait[2] = 86400;
     m_program.eventAction[2] = 4;
     Press(IDC_START);
-    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_STATUS) == "Executing event: 2"; }));
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_EVENT_NUMBER) == "2"; })) << Text(IDC_EVENT_NUMBER);
     Press(IDC_STOP);
     EXPECT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == "1200, 50"; })) << Text(IDC_CURRENT_POS);
 
