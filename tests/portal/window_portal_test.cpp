@@ -166,6 +166,25 @@ TEST_F(WindowOnPortal, ThePositionBoxFollowsThePointerOverTheCovers) {
     EXPECT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS).empty(); })) << Text(IDC_CURRENT_POS);
 }
 
+// During a run the position box shows where the event being played put the
+// pointer, through the whole of its wait, not where the one before it did.
+TEST_F(WindowOnPortal, ThePositionBoxShowsTheEventBeingPlayed) {
+    m_program.eventAction[1] = 4;  // the pointer moves, nothing is clicked
+    m_program.eventWait[1] = 1;
+    m_program.eventX[2] = 150;
+    m_program.eventY[2] = 600;
+    m_program.eventEnabled[2] = 1;
+    m_program.eventWait[2] = 86400;
+    m_program.eventAction[2] = 4;
+    StartAndAwaitTheQuestion();
+    MutterEnvironment::Get().GiveConsent();
+
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_STATUS) == "Executing event: 2"; })) << Text(IDC_STATUS);
+    EXPECT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == "150, 600"; })) << Text(IDC_CURRENT_POS);
+    EXPECT_EQ(m_program.stopped, 0);
+    Press(IDC_STOP);
+}
+
 // A refusal says so in a message box and leaves the window as before Start:
 // stopped, everything editable, nothing clicked.
 TEST_F(WindowOnPortal, RefusalLeavesEverythingEditable) {
