@@ -31,11 +31,15 @@ void RunScheduler::StopRun() {
 }
 
 void RunScheduler::OnTick() {
+    ShowCursorPosition();
+    if (m_program.stopped == 0) RunNextEvent(m_program.nextEvent);
+}
+
+void RunScheduler::ShowCursorPosition() {
     const ScreenPoint cursor = m_input.GetCursorPos();
     m_program.cursorX = cursor.x;
     m_program.cursorY = cursor.y;
     m_view.ShowCursorPosition(FormatDecimal(cursor.x) + ", " + FormatDecimal(cursor.y));
-    if (m_program.stopped == 0) RunNextEvent(m_program.nextEvent);
 }
 
 // Positions are scaled to the screen as it is when the event plays: an

@@ -36,6 +36,9 @@ public:
     // Every tick of the timer: shows the cursor position and, during a run,
     // executes at most one event.
     void OnTick();
+    // The tick's first part: the cursor position into cursorX and cursorY, and
+    // shown. A window that hears of a move between ticks shows it with this.
+    void ShowCursorPosition();
     void RunNextEvent(int n);
     void FollowTheScreen();
 

@@ -3,17 +3,22 @@
 namespace klikomat {
 
 WindowTicks::WindowTicks(const EventProgram& program, MouseInput& desktop, std::unique_ptr<PointerTracker> tracker,
-                         std::function<void()> onTick)
+                         std::function<void()> onTick, std::function<void()> onMovedInRun)
     : m_program(program),
       m_onTick(std::move(onTick)),
+      m_onMovedInRun(std::move(onMovedInRun)),
       m_tracker(std::move(tracker)),
       m_timer([this] { OnTimer(); }),
       m_input(desktop, m_timer.Clock(), m_tracker.get()) {
-    if (m_tracker) {
-        m_tracker->Watch([this] {
-            m_moved = true;
-            m_timer.Wake();
-        });
+    if (m_tracker) m_tracker->Watch([this] { OnMoved(); });
+}
+
+void WindowTicks::OnMoved() {
+    m_moved = true;
+    if (m_program.stopped != 0) {
+        m_timer.Wake();
+    } else if (!m_ticking) {
+        ShowMoveInRun();
     }
 }
 
@@ -25,7 +30,16 @@ void WindowTicks::OnTimer() {
         m_timer.Hold();
         return;
     }
+    m_ticking = true;
     m_onTick();
+    m_ticking = false;
+    // The event just played moved the pointer: shown now, not a wait from now.
+    if (m_moved && m_program.stopped == 0) ShowMoveInRun();
+}
+
+void WindowTicks::ShowMoveInRun() {
+    m_moved = false;
+    if (m_onMovedInRun) m_onMovedInRun();
 }
 
 void WindowTicks::Poll() {

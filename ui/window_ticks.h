@@ -15,13 +15,16 @@ namespace klikomat {
 // is in progress a tick only refreshes the position box, so where the pointer
 // can be tracked the ticks stop while it is still and the window sleeps; the
 // pointer's first move brings them back at the next time of their rhythm, so
-// the box changes when and as it always did.
+// the box changes when and as it always did. During a run a tick reads the
+// position before it plays its event, whose wait can be long: a move the
+// tracker hears then (the event's own among them) is shown at once.
 class WindowTicks {
 public:
     // tracker: where the pointer is, for this desktop; nullptr where it cannot
-    // be watched, and the ticks then never stop.
+    // be watched, and the ticks then never stop. onMovedInRun shows the
+    // position between the ticks of a run.
     WindowTicks(const EventProgram& program, MouseInput& desktop, std::unique_ptr<PointerTracker> tracker,
-                std::function<void()> onTick);
+                std::function<void()> onTick, std::function<void()> onMovedInRun);
 
     // The desktop for the scheduler: its pauses are timed by these ticks.
     MouseInput& Input() { return m_input; }
@@ -36,13 +39,17 @@ public:
 
 private:
     void OnTimer();
+    void OnMoved();
+    void ShowMoveInRun();
 
     const EventProgram& m_program;
     std::function<void()> m_onTick;
+    std::function<void()> m_onMovedInRun;
     std::unique_ptr<PointerTracker> m_tracker;
     TickTimer m_timer;
     PacedInput m_input;
-    bool m_moved = true;  // since the last tick read the position
+    bool m_moved = true;  // since the position was last read
+    bool m_ticking = false;
 };
 
 }  // namespace klikomat

@@ -4,7 +4,8 @@
 namespace klikomat {
 
 // Teaching as on any Wayland desktop; the screen casts' cursor metadata
-// serves the position box (WindowDesktop::pointer).
+// serves the position box (WindowDesktop::pointer), and the covers' sightings
+// while they see the pointer.
 extern const WindowRow kPortalWindowRow = {
     .backend = DesktopBackend::Portal,
     .openTeacher = nullptr,

@@ -55,7 +55,8 @@ const WindowRow* FindWindowRow(DesktopBackend backend);
 // The teacher for the window whose surface is given.
 std::unique_ptr<PositionTeacher> OpenPositionTeacher(const WindowDesktop& desktop, wxWindow* surface);
 // The tracker behind the position box; nullptr where the input's own cursor
-// query serves, polled at every tick.
+// query serves, polled at every tick. The backend's own tracker yields to the
+// sightings while there are any (the teaching covers see the pointer).
 std::unique_ptr<PointerTracker> OpenPointerTracker(const WindowDesktop& desktop);
 // Whether the backend follows the pointer itself, so that the window must
 // keep its sightings for it.

@@ -744,5 +744,24 @@ TEST_F(MainWindowTest, ARunGoesOnWhileABoxIsOpen) {
     ClickStop();
 }
 
+// During a run the position box shows where the event being played put the
+// pointer, through the whole of its wait, not where the one before it did.
+TEST_F(MainWindowTest, DuringARunTheBoxShowsTheEventBeingPlayed) {
+    const int points[][2] = {{150, 610}, {700, 650}};
+    for (const int n : {1, 2}) {
+        m_program.eventEnabled[n] = 1;
+        m_program.eventAction[n] = 4;  // the pointer moves, nothing is clicked
+        m_program.eventX[n] = static_cast<std::int16_t>(points[n - 1][0]);
+        m_program.eventY[n] = static_cast<std::int16_t>(points[n - 1][1]);
+    }
+    m_program.eventWait[1] = 1;
+    m_program.eventWait[2] = 86400;
+    Click(Control(IDC_START));
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_STATUS) == "Executing event: 2"; })) << Text(IDC_STATUS);
+    EXPECT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == "700, 650"; })) << Text(IDC_CURRENT_POS);
+    EXPECT_EQ(m_program.stopped, 0);
+    ClickStop();
+}
+
 }  // namespace
 }  // namespace klikomat::testing

@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include <wx/evtloop.h>
 #include <wx/init.h>
@@ -152,6 +154,47 @@ TEST_F(WindowOnPortal, TheDesktopShowsThroughTheCoversWhileSetWaits) {
     }
     ASSERT_EQ(m_program.capturing, 0);
     EXPECT_TRUE(PumpUntil([&] { return RedAt(1000, 740) == kRecorderGrey; })) << RedAt(1000, 740);
+}
+
+// While Set waits, the position box follows the pointer over the covers,
+// which see it before any session and whatever the casts tell; once they
+// are gone, it shows nothing it does not know.
+TEST_F(WindowOnPortal, ThePositionBoxFollowsThePointerOverTheCovers) {
+    auto& desktop = MutterEnvironment::Get();
+    Press(IDC_SET_POSITION);
+    ASSERT_EQ(m_program.capturing, 1);
+    ASSERT_TRUE(AwaitTheCovers()) << "no cover showed";
+    for (const auto& [x, y] : {std::pair{300, 200}, std::pair{420, 330}, std::pair{1000, 740}}) {
+        desktop.MovePointer(x, y);
+        const std::string where = std::to_string(x) + ", " + std::to_string(y);
+        ASSERT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == where; }))
+            << where << ": " << Text(IDC_CURRENT_POS);
+    }
+    for (int attempt = 0; attempt < 3 && m_program.capturing != 0; ++attempt) {
+        desktop.Pointer().TapKey(1);  // Esc
+        PumpUntil([&] { return m_program.capturing == 0; }, 5000);
+    }
+    ASSERT_EQ(m_program.capturing, 0);
+    EXPECT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS).empty(); })) << Text(IDC_CURRENT_POS);
+}
+
+// During a run the position box shows where the event being played put the
+// pointer, through the whole of its wait, not where the one before it did.
+TEST_F(WindowOnPortal, ThePositionBoxShowsTheEventBeingPlayed) {
+    m_program.eventAction[1] = 4;  // the pointer moves, nothing is clicked
+    m_program.eventWait[1] = 1;
+    m_program.eventX[2] = 150;
+    m_program.eventY[2] = 600;
+    m_program.eventEnabled[2] = 1;
+    m_program.eventWait[2] = 86400;
+    m_program.eventAction[2] = 4;
+    StartAndAwaitTheQuestion();
+    MutterEnvironment::Get().GiveConsent();
+
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_STATUS) == "Executing event: 2"; })) << Text(IDC_STATUS);
+    EXPECT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == "150, 600"; })) << Text(IDC_CURRENT_POS);
+    EXPECT_EQ(m_program.stopped, 0);
+    Press(IDC_STOP);
 }
 
 // A refusal says so in a message box and leaves the window as before Start:

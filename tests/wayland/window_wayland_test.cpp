@@ -375,6 +375,26 @@ TEST_F(WindowOnSway, PositionBoxShowsOnlyWhatIsKnown) {
     EXPECT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS).empty(); })) << Text(IDC_CURRENT_POS);
 }
 
+// During a run the position box shows where the event being played put the
+// pointer, through the whole of its wait, not where the one before it did.
+TEST_F(WindowOnSway, PositionBoxShowsTheEventBeingPlayed) {
+    for (const int n : {1, 2}) {
+        m_program.eventEnabled[n] = 1;
+        m_program.eventAction[n] = 4;  // the pointer moves, nothing is clicked
+    }
+    m_program.eventX[1] = 1200;
+    m_program.eventY[1] = 50;
+    m_program.eventWait[1] = 1;
+    m_program.eventX[2] = 1300;
+    m_program.eventY[2] = 200;
+    m_program.eventWait[2] = 86400;
+    Press(IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_STATUS) == "Executing event: 2"; })) << Text(IDC_STATUS);
+    EXPECT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == "1300, 200"; })) << Text(IDC_CURRENT_POS);
+    EXPECT_EQ(m_program.stopped, 0);
+    Press(IDC_STOP);
+}
+
 }  // namespace
 }  // namespace klikomat
 
