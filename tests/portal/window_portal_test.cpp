@@ -191,7 +191,8 @@ TEST_F(WindowOnPortal, ThePositionBoxShowsTheEventBeingPlayed) {
     StartAndAwaitTheQuestion();
     MutterEnvironment::Get().GiveConsent();
 
-    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_STATUS) == "Executing event: 2"; })) << Text(IDC_STATUS);
+    // The status box says there is no stop key here; the event box shows the event.
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_EVENT_NUMBER) == "2"; })) << Text(IDC_EVENT_NUMBER);
     EXPECT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == "150, 600"; })) << Text(IDC_CURRENT_POS);
     EXPECT_EQ(m_program.stopped, 0);
     Press(IDC_STOP);

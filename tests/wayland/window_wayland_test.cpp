@@ -389,7 +389,8 @@ TEST_F(WindowOnSway, PositionBoxShowsTheEventBeingPlayed) {
     m_program.eventY[2] = 200;
     m_program.eventWait[2] = 86400;
     Press(IDC_START);
-    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_STATUS) == "Executing event: 2"; })) << Text(IDC_STATUS);
+    // The status box says there is no stop key here; the event box shows the event.
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_EVENT_NUMBER) == "2"; })) << Text(IDC_EVENT_NUMBER);
     EXPECT_TRUE(PumpUntil([&] { return Text(IDC_CURRENT_POS) == "1300, 200"; })) << Text(IDC_CURRENT_POS);
     EXPECT_EQ(m_program.stopped, 0);
     Press(IDC_STOP);
