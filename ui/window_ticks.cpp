@@ -7,8 +7,9 @@ WindowTicks::WindowTicks(const EventProgram& program, MouseInput& desktop, std::
     : m_program(program),
       m_onTick(std::move(onTick)),
       m_tracker(std::move(tracker)),
-      m_timer([this] { OnTimer(); }),
-      m_input(desktop, m_timer.Clock(), m_tracker.get()) {
+      m_steps(desktop),
+      m_timer([this] { OnTimer(); }, m_steps),
+      m_input(m_steps, m_timer.Clock(), m_tracker.get()) {
     if (m_tracker) {
         m_tracker->Watch([this] {
             m_moved = true;

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "model/event_program.h"
 #include "platform/input/paced_input.h"
 #include "platform/input/pointer_tracker.h"
+#include "platform/input/stepped_input.h"
 #include "ui/widgets/tick_timer.h"
 
 namespace klikomat {
@@ -15,7 +17,9 @@ namespace klikomat {
 // is in progress a tick only refreshes the position box, so where the pointer
 // can be tracked the ticks stop while it is still and the window sleeps; the
 // pointer's first move brings them back at the next time of their rhythm, so
-// the box changes when and as it always did.
+// the box changes when and as it always did. A tick's burst never sleeps on
+// the UI thread: its steps play out on the same timer, and the next tick waits
+// for them.
 class WindowTicks {
 public:
     // tracker: where the pointer is, for this desktop; nullptr where it cannot
@@ -25,6 +29,10 @@ public:
 
     // The desktop for the scheduler: its pauses are timed by these ticks.
     MouseInput& Input() { return m_input; }
+    // Stop: the burst playing ends at once, letting go of what it holds.
+    void StopBurst() { m_timer.StopBurst(); }
+    // Runs once the burst of the tick being handled has played out.
+    void AfterBurst(std::function<void()> then) { m_timer.AfterBurst(std::move(then)); }
     // Whether the position the last tick read is where the pointer is.
     bool PositionKnown() const { return m_input.PositionKnown(); }
     // ArmTimer.
@@ -40,6 +48,7 @@ private:
     const EventProgram& m_program;
     std::function<void()> m_onTick;
     std::unique_ptr<PointerTracker> m_tracker;
+    SteppedInput m_steps;
     TickTimer m_timer;
     PacedInput m_input;
     bool m_moved = true;  // since the last tick read the position
