@@ -162,8 +162,10 @@ void CAutomationDlg::BindControls() {
         event.Skip();
     });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
-        // Closing while a position is being taught: let go of the pointer first.
+        // Closing while a position is being taught, or in a burst's hold: let
+        // go of the pointer and the buttons first.
         m_teacher->Cancel();
+        m_ticks.StopBurst();
         event.Skip();
     });
 }
@@ -347,6 +349,7 @@ void CAutomationDlg::BeginRun() {
 
 void CAutomationDlg::OnStop() {
     m_runEnd.Stop();
+    m_ticks.StopBurst();
     m_scheduler.StopRun();
     FollowRunWithRunKeys();
 }
@@ -360,10 +363,7 @@ void CAutomationDlg::OnTimer() {
     // A run that ended itself (its rounds done, or nothing left to play)
     // needs no end of its time.
     if (m_program.stopped != 0) m_runEnd.Stop();
-    if (m_raiseAfterTick) {
-        m_raiseAfterTick = false;
-        RaiseWithoutActivating(this);
-    }
+    if (std::exchange(m_raiseAfterTick, false)) m_ticks.AfterBurst([this] { RaiseWithoutActivating(this); });
     FollowRunWithRunKeys();  // a tick can end the run
 }
 

@@ -8,8 +8,9 @@ WindowTicks::WindowTicks(const EventProgram& program, MouseInput& desktop, std::
       m_onTick(std::move(onTick)),
       m_onMovedInRun(std::move(onMovedInRun)),
       m_tracker(std::move(tracker)),
-      m_timer([this] { OnTimer(); }),
-      m_input(desktop, m_timer.Clock(), m_tracker.get()) {
+      m_steps(desktop),
+      m_timer([this] { OnTimer(); }, m_steps),
+      m_input(m_steps, m_timer.Clock(), m_tracker.get()) {
     if (m_tracker) m_tracker->Watch([this] { OnMoved(); });
 }
 
@@ -34,6 +35,7 @@ void WindowTicks::OnTimer() {
     m_onTick();
     m_ticking = false;
     // The event just played moved the pointer: shown now, not a wait from now.
+    // The moves of its later steps come through OnMoved as they are made.
     if (m_moved && m_program.stopped == 0) ShowMoveInRun();
 }
 

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "model/event_program.h"
 #include "platform/input/paced_input.h"
 #include "platform/input/pointer_tracker.h"
+#include "platform/input/stepped_input.h"
 #include "ui/widgets/tick_timer.h"
 
 namespace klikomat {
@@ -17,7 +19,9 @@ namespace klikomat {
 // pointer's first move brings them back at the next time of their rhythm, so
 // the box changes when and as it always did. During a run a tick reads the
 // position before it plays its event, whose wait can be long: a move the
-// tracker hears then (the event's own among them) is shown at once.
+// tracker hears then (the event's own among them) is shown at once. A tick's
+// burst never sleeps on the UI thread: its steps play out on the same timer,
+// and the next tick waits for them.
 class WindowTicks {
 public:
     // tracker: where the pointer is, for this desktop; nullptr where it cannot
@@ -28,6 +32,10 @@ public:
 
     // The desktop for the scheduler: its pauses are timed by these ticks.
     MouseInput& Input() { return m_input; }
+    // Stop: the burst playing ends at once, letting go of what it holds.
+    void StopBurst() { m_timer.StopBurst(); }
+    // Runs once the burst of the tick being handled has played out.
+    void AfterBurst(std::function<void()> then) { m_timer.AfterBurst(std::move(then)); }
     // Whether the position the last tick read is where the pointer is.
     bool PositionKnown() const { return m_input.PositionKnown(); }
     // ArmTimer.
@@ -46,6 +54,7 @@ private:
     std::function<void()> m_onTick;
     std::function<void()> m_onMovedInRun;
     std::unique_ptr<PointerTracker> m_tracker;
+    SteppedInput m_steps;
     TickTimer m_timer;
     PacedInput m_input;
     bool m_moved = true;  // since the position was last read

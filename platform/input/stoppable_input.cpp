@@ -6,30 +6,20 @@
 
 namespace klikomat {
 
-namespace {
-
-constexpr std::uint32_t kDownFlags = kMouseLeftDown | kMouseRightDown | kMouseMiddleDown;
-
-// The up flag of each down flag is the next bit.
-constexpr std::uint32_t UpFlagsOf(std::uint32_t downFlags) { return downFlags << 1; }
-
-}  // namespace
-
 void StoppableInput::mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::int32_t data,
                                  std::uintptr_t extraInfo) {
     // A display that has gone away holds no button and takes no more requests.
     if (m_signals.ConnectionLost()) return;
     if (m_stopping) {
         // Only the releases of what is held get through.
-        flags &= UpFlagsOf(m_held);
+        flags = m_held.ReleasesOnly(flags);
         if (flags == 0) return;
     }
     if ((flags & kMouseMoveAbsolute) == kMouseMoveAbsolute) {
         const ScreenSize screen = m_desktop.GetScreenSize();
         m_cursor = {AbsoluteToPixel(dx, screen.width), AbsoluteToPixel(dy, screen.height)};
     }
-    m_held |= flags & kDownFlags;
-    m_held &= ~((flags & UpFlagsOf(kDownFlags)) >> 1);
+    m_held.Note(flags);
     m_desktop.mouse_event(flags, dx, dy, data, extraInfo);
 }
 
@@ -39,9 +29,9 @@ void StoppableInput::Sleep(std::uint32_t milliseconds) {
 }
 
 void StoppableInput::ReleaseHeldButtons() {
-    const std::uint32_t up = UpFlagsOf(m_held);
-    if (up == 0 || m_signals.ConnectionLost()) return;
-    m_held = 0;
+    if (m_signals.ConnectionLost()) return;
+    const std::uint32_t up = m_held.TakeReleases();
+    if (up == 0) return;
     // Without the move flag the position is ignored: buttons act at the pointer.
     m_desktop.mouse_event(up, 0, 0, 0, 0);
 }

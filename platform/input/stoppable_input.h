@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/input/held_buttons.h"
 #include "platform/system/stop_signals.h"
 #include "playback/mouse_input.h"
 
@@ -34,7 +35,7 @@ private:
     MouseInput& m_desktop;
     StopSignals& m_signals;
     ScreenPoint m_cursor;
-    std::uint32_t m_held = 0;  // the down flags of the buttons now held
+    HeldButtons m_held;
     bool m_stopping = false;
 };
 

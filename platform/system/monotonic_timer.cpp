@@ -25,4 +25,9 @@ void MonotonicTimer::SkipMissed(Clock::time_point now) {
     if (m_due <= now) m_due += ((now - m_due) / m_interval + 1) * m_interval;
 }
 
+std::int64_t WholeMillisecondsUntil(MonotonicTimer::Clock::time_point due, MonotonicTimer::Clock::time_point now) {
+    if (due <= now) return 0;
+    return std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
+}
+
 }  // namespace klikomat

@@ -61,4 +61,9 @@ private:
     std::optional<Clock::time_point> m_tickClock;
 };
 
+// What a toolkit timer that counts whole milliseconds is set for, so that it
+// fires at due: rounded up, so it is never early, and 0 once due has come, so
+// that a tick behind its time comes at once rather than a period later.
+std::int64_t WholeMillisecondsUntil(MonotonicTimer::Clock::time_point due, MonotonicTimer::Clock::time_point now);
+
 }  // namespace klikomat

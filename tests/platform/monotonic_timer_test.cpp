@@ -118,5 +118,43 @@ TEST(MonotonicTimer, ArmCountsFromNow) {
     EXPECT_EQ(timer.Interval(), 86'399'990ms);
 }
 
+// A toolkit timer counting whole milliseconds: never early, and at once for
+// a time already past.
+TEST(WholeMillisecondsUntil, RoundsUpAndIsZeroOncePast) {
+    const Clock::time_point due = Clock::now();
+    const struct {
+        Clock::duration before;  // now, that long before due
+        std::int64_t expected;
+    } cases[] = {{0ms, 0}, {-1ms, 0}, {-5s, 0}, {1ns, 1}, {300us, 1}, {1ms, 1}, {1001us, 2}, {30ms, 30}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(WholeMillisecondsUntil(due, due - c.before), c.expected) << (c.before / 1ns) << " ns before";
+    }
+}
+
+// The window's ticks at a period of 1 ms, each from a one-shot toolkit timer
+// set by WholeMillisecondsUntil that fires 0.3 ms late and a handler that
+// takes 0.4 ms: the ticks keep their deadlines, none dropped, the last on
+// time within a period. Simulated time, so nothing here is timed.
+TEST(WholeMillisecondsUntil, KeepsMillisecondTicksOnTheirDeadlines) {
+    const Clock::time_point start = Clock::now();
+    MonotonicTimer timer(1);
+    timer.Arm(1, start);
+    Clock::time_point now = start;
+    Clock::duration lastLate{};
+    int ticks = 0;
+    while (now < start + 10s) {
+        now += std::chrono::milliseconds(WholeMillisecondsUntil(timer.Due(), now)) + 300us;
+        if (now < timer.Due()) continue;
+        lastLate = now - timer.Due();
+        timer.TakeTick(now);
+        now += 400us;
+        timer.Arm(1, now);
+        timer.EndTick();
+        ++ticks;
+    }
+    EXPECT_GE(ticks, 9990);
+    EXPECT_LT(lastLate, 2ms);
+}
+
 }  // namespace
 }  // namespace klikomat

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -89,6 +90,9 @@ public:
         }
         return text;
     }
+
+    // Whether the recorder has printed this much by now.
+    bool Shows(const std::string& text) { return m_process.WaitForOutput(text, 10ms); }
 
 private:
     ChildProcess m_process;
@@ -353,6 +357,53 @@ TEST_F(WindowOnSway, StopRequestEndsTheRun) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(again.err, "Klikomat: no run was in progress in the Klikomat of this session.\n");
 }
+
+struct HoldStop {
+    const char* name;
+    bool request;  // Klikomat --stop, or else Stop
+};
+
+void PrintTo(const HoldStop& c, std::ostream* out) { *out << c.name; }
+
+class StopInAHoldOnSway : public WindowOnSway, public ::testing::WithParamInterface<HoldStop> {};
+
+// A click held for the longest hold there is ends at once with Stop or
+// Klikomat --stop, its button released long before the hold would end. While
+// the button is held the seat sends every click to the surface that took the
+// press, so Stop is pressed from the keyboard, as a user can.
+TEST_P(StopInAHoldOnSway, EndsTheHoldAndLetsGoOfTheButton) {
+    testing::WaylandKeyboard keyboard;
+    Recorder recorder;
+    m_program.eventEnabled[1] = 1;
+    m_program.eventX[1] = 600;
+    m_program.eventY[1] = 300;
+    m_program.eventWait[1] = 86400;
+    m_program.eventAction[1] = static_cast<std::int16_t>(MouseAction::RightClick);
+    m_program.extensions.events[1].holdMs = kMaxHoldMs;
+    Press(IDC_START);
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Shows("press 3 600 300"); })) << recorder.Buttons();
+    ASSERT_FALSE(recorder.Shows("release"));  // the hold is on
+
+    if (GetParam().request) {
+        ChildProcess stop({KLIKOMAT_EXECUTABLE, "--stop"}, SwayEnvironment::Sway().Environment());
+        std::optional<int> status;
+        ASSERT_TRUE(PumpUntil([&] { return (status = stop.Wait(5ms)).has_value(); }));
+        EXPECT_EQ(status, 0) << stop.err;
+    } else {
+        m_window->FindWindow(IDC_STOP)->SetFocus();
+        Pump(50);
+        keyboard.Type(57);  // Space
+    }
+    // Far below the hold's ten seconds, however busy the machine.
+    EXPECT_TRUE(PumpUntil([&] { return recorder.Shows("release 3 600 300"); }, 5000)) << recorder.Buttons();
+    EXPECT_EQ(m_program.stopped, 1);
+    EXPECT_EQ(Text(IDC_STATUS), "Event Execution Stopped");
+    EXPECT_EQ(recorder.Buttons(), "press 3 600 300\nrelease 3 600 300\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, StopInAHoldOnSway,
+                         ::testing::Values(HoldStop{"StopButton", false}, HoldStop{"StopRequest", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Where the player put the pointer is shown; a pointer over the window
 // itself, whose place a Wayland window does not know, empties the box.

@@ -1,6 +1,7 @@
 #include "ui/widgets/tick_timer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <wx/timer.h>
 
@@ -17,8 +18,8 @@ private:
     TickTimer& m_owner;
 };
 
-TickTimer::TickTimer(std::function<void()> onTick)
-    : m_onTick(std::move(onTick)), m_clock(kIdleTickMs), m_alarm(std::make_unique<Alarm>(*this)) {}
+TickTimer::TickTimer(std::function<void()> onTick, SteppedInput& steps)
+    : m_onTick(std::move(onTick)), m_steps(steps), m_clock(kIdleTickMs), m_alarm(std::make_unique<Alarm>(*this)) {}
 
 TickTimer::~TickTimer() = default;
 
@@ -30,7 +31,7 @@ void TickTimer::Arm(std::uint32_t milliseconds) {
 
 void TickTimer::Hold() {
     m_held = true;
-    m_alarm->Stop();
+    if (!m_steps.Playing()) m_alarm->Stop();
 }
 
 void TickTimer::Wake() {
@@ -40,16 +41,39 @@ void TickTimer::Wake() {
     Schedule();
 }
 
+void TickTimer::AfterBurst(std::function<void()> then) {
+    m_afterBurst = std::move(then);
+    if (!m_steps.Playing()) AfterSteps();
+}
+
+void TickTimer::StopBurst() {
+    m_steps.Stop();
+    AfterSteps();
+    Schedule();
+}
+
+void TickTimer::AfterSteps() {
+    if (auto then = std::exchange(m_afterBurst, {})) then();
+}
+
+// The burst's next step comes first; the tick waits for the last one.
 void TickTimer::Schedule() {
-    if (m_held) return;
-    using namespace std::chrono;
-    // The toolkit counts whole milliseconds: rounded up, a tick is never early.
-    const auto left = ceil<milliseconds>(m_clock.Due() - MonotonicTimer::Clock::now()).count();
-    m_alarm->StartOnce(static_cast<int>(std::clamp<long long>(left, 1, 0x7FFFFFFF)));
+    const auto now = MonotonicTimer::Clock::now();
+    const std::optional<MonotonicTimer::Clock::time_point> step = m_steps.NextDue();
+    if (!step && m_held) return;
+    const auto left = WholeMillisecondsUntil(step.value_or(m_clock.Due()), now);
+    m_alarm->StartOnce(static_cast<int>(std::min<std::int64_t>(left, 0x7FFFFFFF)));
 }
 
 void TickTimer::OnAlarm() {
     const auto now = MonotonicTimer::Clock::now();
+    if (m_steps.Playing()) {
+        m_steps.PlayDue(now);
+        if (!m_steps.Playing()) AfterSteps();
+        Schedule();
+        return;
+    }
+    if (m_held) return;
     if (now < m_clock.Due()) {
         Schedule();
         return;
@@ -59,6 +83,8 @@ void TickTimer::OnAlarm() {
     Schedule();
     m_onTick();
     m_clock.EndTick();
+    // The burst the tick began, if it paused, plays out from here.
+    Schedule();
 }
 
 }  // namespace klikomat

@@ -4,16 +4,20 @@
 #include <functional>
 #include <memory>
 
+#include "platform/input/stepped_input.h"
 #include "platform/system/monotonic_timer.h"
 
 namespace klikomat {
 
 // The main window's timer: ticks fall due as a MonotonicTimer says and come
 // on the UI thread, each from a one-shot toolkit timer set for it, so the
-// toolkit's own lateness never adds up from one tick to the next.
+// toolkit's own lateness never adds up from one tick to the next. The same
+// toolkit timer plays out the steps of a tick's burst at their times; while
+// a burst plays, the next tick waits for it, so a tick never starts inside
+// another.
 class TickTimer {
 public:
-    explicit TickTimer(std::function<void()> onTick);
+    TickTimer(std::function<void()> onTick, SteppedInput& steps);
     ~TickTimer();
     TickTimer(const TickTimer&) = delete;
     TickTimer& operator=(const TickTimer&) = delete;
@@ -28,14 +32,22 @@ public:
     void Hold();
     void Wake();
 
+    // Runs once the burst now playing has played out (at once when none is).
+    void AfterBurst(std::function<void()> then);
+    // Ends the burst now playing at once (SteppedInput::Stop).
+    void StopBurst();
+
 private:
     class Alarm;
     void Schedule();
     void OnAlarm();
+    void AfterSteps();
 
     std::function<void()> m_onTick;
+    SteppedInput& m_steps;
     MonotonicTimer m_clock;
     std::unique_ptr<Alarm> m_alarm;
+    std::function<void()> m_afterBurst;
     bool m_held = false;
 };
 
