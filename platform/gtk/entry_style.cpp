@@ -1,4 +1,6 @@
+#include <gdk/gdkwayland.h>
 #include <gtk/gtk.h>
+#include <wx/choice.h>
 
 #include <cstdlib>
 #include <string_view>
@@ -63,6 +65,14 @@ void UseCompactTextBoxes() {
     }
 }
 
-void FitDropDownToTexts(wxChoice*) {}
+void FitDropDownToTexts(wxChoice* list) {
+    // GTK opens the list with the chosen text over the box; on Wayland the
+    // compositor then keeps it on the output by cutting it (a blank slot on
+    // top, the last texts behind a scroll arrow). In columns of one it opens
+    // below the box, or above where there is no room below.
+    if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default())) {
+        gtk_combo_box_set_wrap_width(GTK_COMBO_BOX(list->GetHandle()), 1);
+    }
+}
 
 }  // namespace klikomat
