@@ -6,8 +6,9 @@ namespace klikomat {
 
 // Narrows the inner padding of single-line text boxes and drop-down lists so
 // that a 16-bit number such as -25536 and the longest action text ("M Btn
-// DblClick") fit the small boxes the layouts give them. Call once, after the
-// toolkit has started and before windows are created.
+// DblClick") fit the small boxes the layouts give them; on GTK's default
+// theme, draws their arrow and check marks without loading the SVG loader.
+// Call once, after the toolkit has started and before windows are created.
 void UseCompactTextBoxes();
 
 // Widens a drop-down list whose closed box cannot show each of its texts

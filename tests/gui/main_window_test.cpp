@@ -11,7 +11,9 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 namespace klikomat::testing {
@@ -84,6 +86,22 @@ TEST_F(MainWindowTest, TheActionListShowsEveryActionWhole) {
     auto* actions = Control<wxChoice>(IDC_EVENT_ACTION);
     EXPECT_LE(actions->GetBestSize().x, actions->GetSize().x);
     EXPECT_LE(actions->GetBestSize().y, actions->GetSize().y);
+}
+
+// The list's arrow and the check box's marks are drawn without the SVG image
+// loader, which would add 8 MB to the window: the theme's own are SVGs.
+TEST_F(MainWindowTest, DrawsItsControlsWithoutTheSvgImageLoader) {
+    auto* box = Control<wxCheckBox>(IDC_EVENT_ENABLED);
+    for (const wxCheckBoxState state : {wxCHK_CHECKED, wxCHK_UNDETERMINED, wxCHK_UNCHECKED}) {
+        box->Set3StateValue(state);
+        m_window->Refresh();
+        m_window->Update();
+        Pump(50);
+    }
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(mapped.find("pixbufloader-svg"), std::string::npos);
+    EXPECT_EQ(mapped.find("librsvg"), std::string::npos);
 }
 
 TEST_F(MainWindowTest, AnEventNumberAboveTheRangeSelectsEventOne) {

@@ -28,6 +28,7 @@
 #include "res/resource_ids.h"
 #include "tests/support/child_process.h"
 #include "tests/support/cross_shape.h"
+#include "tests/support/rgb_image.h"
 #include "tests/support/test_toolkit.h"
 #include "tests/support/wayland_compositor.h"
 #include "tests/support/wayland_keyboard.h"
@@ -330,6 +331,62 @@ TEST_F(WindowOnSway, WhileSetWaitsThePointerIsACrossHair) {
         MoveTo(305, 205);
         EXPECT_TRUE(PumpUntil([&] { return !looksLikeACrossHairAt(305, 205); })) << ending.how;
     }
+}
+
+// The Do Action list opened by a click on the 1024 x 768 output, its window at
+// the bottom of it, shows all its actions at once: the open list (the pixels
+// that turned to the list's white) lies within the output and holds thirteen
+// lines of text, each a run of rows that differ from the list's background.
+TEST_F(WindowOnSway, TheOpenActionListShowsEveryAction) {
+    SwayServer& sway = SwayEnvironment::Sway();
+    const std::string title = m_window->GetTitle().ToStdString();
+    std::optional<std::array<int, 4>> window = sway.WindowRect(title);
+    ASSERT_TRUE(window.has_value());
+    const int bottom = 768 - (*window)[3];
+    ASSERT_TRUE(sway.Command("[title=\"" + title + "\"] move absolute position 0 " + std::to_string(bottom)));
+    ASSERT_TRUE(PumpUntil([&] { return (window = sway.WindowRect(title)) && (*window)[1] > 768 / 2; }))
+        << (window ? (*window)[1] : -1);
+    wxWindow* list = m_window->FindWindow(IDC_EVENT_ACTION);
+    const wxPoint offset = list->GetScreenPosition() - m_window->GetScreenPosition();
+    MoveTo((*window)[0] + offset.x + list->GetSize().x / 2, (*window)[1] + offset.y + list->GetSize().y / 2);
+    Pump(200);
+    const auto before = sway.Shot(0, 0, 1024, 768);
+    ASSERT_TRUE(before.has_value());
+
+    Click();
+    const std::array<unsigned char, 3> white = {255, 255, 255};
+    wxRect open;
+    std::optional<testing::RgbImage> shot;
+    const auto opened = [&] {
+        std::optional<testing::RgbImage> next = sway.Shot(0, 0, 1024, 768);
+        if (!next) return false;
+        const bool settled = shot && shot->pixels == next->pixels;
+        shot = std::move(next);
+        open = wxRect();
+        for (int y = 0; y < shot->height; ++y) {
+            for (int x = 0; x < shot->width; ++x) {
+                if (shot->At(x, y) != white || before->At(x, y) == white) continue;
+                open = open.IsEmpty() ? wxRect(x, y, 1, 1) : open.Union(wxRect(x, y, 1, 1));
+            }
+        }
+        return settled && open.height > 4 * list->GetSize().y;
+    };
+    ASSERT_TRUE(PumpUntil(opened)) << "no open list";
+    const std::string where = std::to_string(open.x) + "," + std::to_string(open.y) + " " +
+                              std::to_string(open.width) + "x" + std::to_string(open.height);
+
+    int lines = 0;
+    bool inLine = false;
+    for (int y = open.y; y <= open.GetBottom(); ++y) {
+        bool drawn = false;
+        for (int x = open.x + 8; x < open.GetRight() - 8 && !drawn; ++x) drawn = shot->At(x, y) != white;
+        if (drawn && !inLine) ++lines;
+        inLine = drawn;
+    }
+    EXPECT_EQ(lines, 13) << "open list at " << where;
+    EXPECT_TRUE(wxRect(0, 0, 1024, 768).Contains(open)) << where;
+    Click();  // the same place closes it again
+    Pump(100);
 }
 
 // A run of the window ends with Klikomat --stop of the same session. sway
