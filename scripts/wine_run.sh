@@ -64,6 +64,19 @@ fi
   make_prefix "$prefix" "${KLIKOMAT_WINE_DESKTOP:-}"
 ) 9>"$cache_root/wineprefix.lock"
 
+if [ -n "${KLIKOMAT_WINE_DESKTOP:-}" ] && [ "${KLIKOMAT_WINE_ON_DESKTOP:-}" != 1 ]; then
+  # One run at a time in the desktop prefix, across every clone on the
+  # machine; the display is the tests' launcher's (test_desktop, built by the
+  # Windows build for this machine), which runs this script again on it and
+  # tears the server down after. Before WINEPREFIX is set: a run's end kills
+  # whatever has it, and this one waiting, the launcher and its server must
+  # survive that.
+  : "${KLIKOMAT_TEST_DESKTOP:?KLIKOMAT_WINE_DESKTOP needs the launcher test_desktop in KLIKOMAT_TEST_DESKTOP}"
+  exec 8>"$prefix.lock"
+  flock 8
+  KLIKOMAT_WINE_ON_DESKTOP=1 exec "$KLIKOMAT_TEST_DESKTOP" xvfb "$KLIKOMAT_WINE_DESKTOP" -- "$0" "$@"
+fi
+
 export WINEPREFIX="$prefix"
 
 command=(wine "$@")
@@ -92,17 +105,6 @@ if [ -z "${KLIKOMAT_WINE_DESKTOP:-}" ]; then
   cat "$output"
   cat "$errors" >&2
   exit "$status"
-fi
-
-if [ "${KLIKOMAT_WINE_ON_DESKTOP:-}" != 1 ]; then
-  # One run at a time in the desktop prefix, across every clone on the
-  # machine; the display is the tests' launcher's (test_desktop, built by the
-  # Windows build for this machine), which runs this script again on it and
-  # tears the server down after.
-  : "${KLIKOMAT_TEST_DESKTOP:?KLIKOMAT_WINE_DESKTOP needs the launcher test_desktop in KLIKOMAT_TEST_DESKTOP}"
-  exec 8>"$prefix.lock"
-  flock 8
-  KLIKOMAT_WINE_ON_DESKTOP=1 exec "$KLIKOMAT_TEST_DESKTOP" xvfb "$KLIKOMAT_WINE_DESKTOP" -- "$0" "$@"
 fi
 
 output=$(mktemp)
