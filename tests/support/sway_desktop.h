@@ -5,9 +5,11 @@
 // (WAYLAND_CLICK_RECORDER, which the including target defines), for the
 // suites that play programs on every desktop (player_settings_suite.h,
 // player_actions_suite.h); Klikomat reaches it through the wlroots virtual
-// pointer.
+// pointer, asking nothing.
 #include <chrono>
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "tests/support/button_record.h"
@@ -21,6 +23,11 @@ namespace klikomat::testing {
 
 class SwayDesktop {
 public:
+    static constexpr const char* kBeforePlay = "";
+    static constexpr bool kStampsShowHolds = true;
+    static constexpr bool kMergesFastMoves = false;
+    static constexpr bool kAnswerMovesThePointer = false;
+    static constexpr bool kPlayerSeesThePointer = true;
     static constexpr const char* kBackend = "wlroots";
     // The compositor passes on the time the virtual pointer's client gives
     // each event, which Klikomat takes as it sends it.
@@ -30,16 +37,18 @@ public:
 
     // The mouse comes first: the recorder has its pointer before any player
     // adds a device of its own, and misses nothing the player does first.
-    SwayDesktop() : m_sway({HeadlessOutput{0, 0, kWidth, kHeight, 1}}), m_mouse(m_sway), m_recorder(m_sway) {}
+    SwayDesktop() : m_sway({HeadlessOutput{0, 0, kWidth, kHeight, 1}}), m_mouse(m_sway), m_recorder(m_sway.Environment()) {}
 
     ChildProcess::Environment Environment() const { return m_sway.Environment(); }
+    std::unique_ptr<ChildProcess> StartPlayer(const std::vector<std::string>& arguments) const {
+        return std::make_unique<ChildProcess>(arguments, Environment());
+    }
 
     // What the compositor sent before the player left reaches the recorder
-    // in its own time: wait for the count, then for anything beyond it.
+    // in its own time: wait for the count, then sync for anything beyond it.
     // Each gives what came since its last call.
     std::vector<ButtonRecord> Buttons(std::size_t count) {
         m_recorder.WaitForButtons(m_buttonsTaken + count, std::chrono::seconds(30));
-        m_recorder.Settle();
         std::vector<ButtonRecord> all = m_recorder.Records();
         std::vector<ButtonRecord> taken(all.begin() + static_cast<std::ptrdiff_t>(m_buttonsTaken), all.end());
         m_buttonsTaken = all.size();
@@ -50,7 +59,6 @@ public:
     std::vector<PointerRecord> Pointer(std::size_t count) {
         m_recorder.WaitForPointer([&](const auto& all) { return Happenings(Since(all)) >= count; },
                                   std::chrono::seconds(30));
-        m_recorder.Settle();
         const std::vector<PointerRecord> taken = Since(m_recorder.Pointer());
         m_pointerTaken += taken.size();
         return taken;
@@ -61,7 +69,7 @@ public:
     void PlacePointer(int x, int y) {
         m_mouse.MoveTo(x, y, kWidth, kHeight);
         const std::string place = std::to_string(x) + "," + std::to_string(y);
-        if (!m_recorder.WaitForPointer([&](const auto&) { return m_recorder.LastMotion() == place; },
+        if (!m_recorder.WaitForPointer([&](const std::vector<PointerRecord>& all) { return LastMove(all) == place; },
                                        std::chrono::seconds(30))) {
             throw std::runtime_error("the recorder never saw the pointer at " + place);
         }
@@ -69,6 +77,12 @@ public:
     }
 
 private:
+    static std::string LastMove(const std::vector<PointerRecord>& all) {
+        for (auto r = all.rbegin(); r != all.rend(); ++r) {
+            if (r->kind == PointerRecord::Kind::Move) return std::to_string(r->x) + "," + std::to_string(r->y);
+        }
+        return "";
+    }
     std::vector<PointerRecord> Since(const std::vector<PointerRecord>& all) const {
         return {all.begin() + static_cast<std::ptrdiff_t>(std::min(m_pointerTaken, all.size())), all.end()};
     }
