@@ -161,7 +161,6 @@ TEST_F(WindowOnPortal, RefusalLeavesEverythingEditable) {
     EXPECT_EQ(m_program.stopped, 1);
     EXPECT_TRUE(m_window->FindWindow(IDC_EVENT_X)->IsEnabled());
     EXPECT_TRUE(m_window->FindWindow(IDC_SET_POSITION)->IsEnabled());
-    Pump(300);
     EXPECT_EQ(m_recorder->Buttons(), "");
 }
 

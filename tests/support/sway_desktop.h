@@ -44,54 +44,25 @@ public:
         return std::make_unique<ChildProcess>(arguments, Environment());
     }
 
-    // What the compositor sent before the player left reaches the recorder
-    // in its own time: wait for the count, then sync for anything beyond it.
-    // Each gives what came since its last call.
-    std::vector<ButtonRecord> Buttons(std::size_t count) {
-        m_recorder.WaitForButtons(m_buttonsTaken + count, std::chrono::seconds(30));
-        std::vector<ButtonRecord> all = m_recorder.Records();
-        std::vector<ButtonRecord> taken(all.begin() + static_cast<std::ptrdiff_t>(m_buttonsTaken), all.end());
-        m_buttonsTaken = all.size();
-        return taken;
-    }
+    std::vector<ButtonRecord> Buttons(std::size_t count) { return m_takings.Buttons(count); }
     // At least count presses, releases and wheel notches, also while the
     // player runs.
-    std::vector<PointerRecord> Pointer(std::size_t count) {
-        m_recorder.WaitForPointer([&](const auto& all) { return Happenings(Since(all)) >= count; },
-                                  std::chrono::seconds(30));
-        const std::vector<PointerRecord> taken = Since(m_recorder.Pointer());
-        m_pointerTaken += taken.size();
-        return taken;
-    }
+    std::vector<PointerRecord> Pointer(std::size_t count) { return m_takings.Pointer(count); }
 
     // Puts the pointer there with the test's mouse, once the recorder has
     // seen it go there; that move is left out of the next Pointer().
     void PlacePointer(int x, int y) {
         m_mouse.MoveTo(x, y, kWidth, kHeight);
-        const std::string place = std::to_string(x) + "," + std::to_string(y);
-        if (!m_recorder.WaitForPointer([&](const std::vector<PointerRecord>& all) { return LastMove(all) == place; },
-                                       std::chrono::seconds(30))) {
-            throw std::runtime_error("the recorder never saw the pointer at " + place);
+        if (!m_takings.AwaitPointerAt(x, y, std::chrono::seconds(30))) {
+            throw std::runtime_error("the recorder never saw the pointer at " + RecorderTakings::Place(x, y));
         }
-        m_pointerTaken = m_recorder.Pointer().size();
     }
 
 private:
-    static std::string LastMove(const std::vector<PointerRecord>& all) {
-        for (auto r = all.rbegin(); r != all.rend(); ++r) {
-            if (r->kind == PointerRecord::Kind::Move) return std::to_string(r->x) + "," + std::to_string(r->y);
-        }
-        return "";
-    }
-    std::vector<PointerRecord> Since(const std::vector<PointerRecord>& all) const {
-        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(m_pointerTaken, all.size())), all.end()};
-    }
-
     SwayServer m_sway;
     WaylandMouse m_mouse;
     WaylandClickRecorder m_recorder;
-    std::size_t m_buttonsTaken = 0;
-    std::size_t m_pointerTaken = 0;
+    RecorderTakings m_takings{m_recorder};
 };
 
 }  // namespace klikomat::testing

@@ -7,11 +7,13 @@
 // whatever the compositor had delivered by then is in the answer.
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/button_record.h"
@@ -147,6 +149,64 @@ private:
 
     ChildProcess m_process;
     long m_syncs = 0;
+};
+
+// What a recorder saw, given out in parts: each call gives what came since
+// the last. What the compositor sent reaches the recorder in its own time:
+// wait for the count, then sync for anything beyond it.
+class RecorderTakings {
+public:
+    using Parse = std::function<std::vector<PointerRecord>(const std::string&)>;
+
+    explicit RecorderTakings(WaylandClickRecorder& recorder, Parse parse = ParsePointerLines)
+        : m_recorder(recorder), m_parse(std::move(parse)) {}
+
+    std::vector<ButtonRecord> Buttons(std::size_t count) {
+        m_recorder.WaitForButtons(m_buttonsTaken + count, std::chrono::seconds(30));
+        const std::vector<ButtonRecord> all = m_recorder.Records();
+        std::vector<ButtonRecord> taken(all.begin() + static_cast<std::ptrdiff_t>(m_buttonsTaken), all.end());
+        m_buttonsTaken = all.size();
+        return taken;
+    }
+    std::vector<PointerRecord> Pointer(std::size_t count) {
+        m_recorder.WaitUntil([&](const std::string& out) { return Happenings(Since(m_parse(out))) >= count; },
+                             std::chrono::seconds(30));
+        const std::vector<PointerRecord> taken = Since(m_parse(m_recorder.Output()));
+        m_pointerTaken += taken.size();
+        return taken;
+    }
+    // Waits until the pointer was last seen at x,y; what came until then is
+    // left out of the next Pointer().
+    bool AwaitPointerAt(int x, int y, std::chrono::milliseconds limit) {
+        const bool seen = m_recorder.WaitUntil([&](const std::string& out) { return LastMove(m_parse(out)) == Place(x, y); },
+                                               limit);
+        m_pointerTaken = m_parse(m_recorder.Output()).size();
+        return seen;
+    }
+    // Waits until the pointer was last seen elsewhere than at place ("x,y").
+    bool AwaitPointerAway(const std::string& place, std::chrono::milliseconds limit) {
+        return m_recorder.WaitUntil([&](const std::string& out) { return LastMove(m_parse(out)) != place; }, limit);
+    }
+    // Where the pointer was last seen, "x,y"; empty before it came.
+    std::string LastPlace() { return LastMove(m_parse(m_recorder.Output())); }
+
+    static std::string Place(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+
+private:
+    static std::string LastMove(const std::vector<PointerRecord>& all) {
+        for (auto r = all.rbegin(); r != all.rend(); ++r) {
+            if (r->kind == PointerRecord::Kind::Move) return Place(r->x, r->y);
+        }
+        return "";
+    }
+    std::vector<PointerRecord> Since(const std::vector<PointerRecord>& all) const {
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(m_pointerTaken, all.size())), all.end()};
+    }
+
+    WaylandClickRecorder& m_recorder;
+    Parse m_parse;
+    std::size_t m_buttonsTaken = 0;
+    std::size_t m_pointerTaken = 0;
 };
 
 }  // namespace klikomat::testing

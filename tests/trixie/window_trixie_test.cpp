@@ -201,7 +201,8 @@ TEST_F(WindowOnGnome48, SetTeachesThePixelClickedOnTheCovers) {
     ASSERT_EQ(m_program.capturing, 0) << "the click was not taken";
     EXPECT_EQ(m_program.eventX[1], 300);
     EXPECT_EQ(m_program.eventY[1], 200);
-    Pump(300);
+    // Once the covers had the click, the recorder's sync shows whether it
+    // had it too.
     EXPECT_EQ(m_recorder->Buttons(), "") << "the click went through";
 }
 
