@@ -9,6 +9,9 @@
 //   static constexpr const char* kBackend   the --backend that reaches it
 //   static constexpr const char* kBeforePlay what the player says there
 //                                           before its first event
+//   static constexpr const char* kMaySayOnError
+//                                           what it may say on standard error
+//                                           there in any run
 //   static constexpr bool kMergesFastMoves  whether the desktop may pass on
 //                                           moves that come fast as fewer
 //                                           (mutter's does)
@@ -43,6 +46,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/player_errors.h"
 #include "tests/support/pointer_record.h"
 #include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
@@ -145,7 +149,7 @@ TYPED_TEST_P(PlayerActions, LandsTheRecordsActionsOnTheirTaughtPixels) {
     std::string executed = TypeParam::kBeforePlay;
     for (const ProgramEvent& e : events) executed += "Executing event: " + std::to_string(e.number) + "\n";
     EXPECT_EQ(run.out, executed + "Event Execution Stopped\n");
-    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(SaysNothingBut(run.err, TypeParam::kMaySayOnError));
     EXPECT_EQ(DescribePointer(run.pointer), expected);
     // Between event 2's last release (the sixth button line) and event 4's
     // press the pointer went to event 3's pixel.
@@ -188,7 +192,7 @@ TYPED_TEST_P(PlayerActions, PressesTheMiddleButtonOrTurnsTheWheelOnItsPixel) {
         ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
         EXPECT_EQ(run.out, std::string(TypeParam::kBeforePlay) + "Executing event: 1\nEvent Execution Stopped\n")
             << c.name;
-        EXPECT_EQ(run.err, "") << c.name;
+        EXPECT_TRUE(SaysNothingBut(run.err, TypeParam::kMaySayOnError)) << c.name;
         EXPECT_EQ(DescribePointer(run.pointer), c.expected) << c.name;
     }
 }
@@ -223,7 +227,7 @@ TYPED_TEST_P(PlayerActions, DragPressesAtItsStartFollowsItsStepsAndReleasesAtIts
         const ActionRun run = this->Play({c.event}, settings, c.expected);
 
         ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
-        EXPECT_EQ(run.err, "") << c.name;
+        EXPECT_TRUE(SaysNothingBut(run.err, TypeParam::kMaySayOnError)) << c.name;
         if (TypeParam::kMergesFastMoves) {
             EXPECT_TRUE(OnItsWay(DescribePointer(run.pointer), c.expected)) << c.name;
         } else {
@@ -273,7 +277,7 @@ TYPED_TEST_P(PlayerActions, AtThePointerActsWhereThePointerIsWithoutMovingIt) {
         const ActionRun run = this->Play(c.events, c.settings, c.expected);
 
         ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
-        EXPECT_EQ(run.err, "") << c.name;
+        EXPECT_TRUE(SaysNothingBut(run.err, TypeParam::kMaySayOnError)) << c.name;
         EXPECT_EQ(DescribePointer(run.pointer), c.expected) << c.name;
         for (const PointerRecord& r : run.pointer) {
             if (r.kind != PointerRecord::Kind::Move) break;
@@ -310,7 +314,7 @@ TYPED_TEST_P(PlayerActions, StopInTheMiddleOfAHoldReleasesTheButton) {
 
         EXPECT_EQ(player->out, std::string(TypeParam::kBeforePlay) + "Executing event: 1\nEvent Execution Stopped\n")
             << c.name;
-        EXPECT_EQ(player->err, "") << c.name;
+        EXPECT_TRUE(SaysNothingBut(player->err, TypeParam::kMaySayOnError)) << c.name;
         EXPECT_EQ(DescribePointer(pointer), c.expected) << c.name;
     }
 }

@@ -9,6 +9,9 @@
 //   static constexpr const char* kBackend    the --backend that reaches it
 //   static constexpr const char* kBeforePlay what the player says there
 //                                            before its first event
+//   static constexpr const char* kMaySayOnError
+//                                            what it may say on standard error
+//                                            there in any run
 //   static constexpr bool kStampsShowHolds   whether the desktop's stamps
 //                                            show how long a button was held
 //   static constexpr long kStampLagMs        how much later than it was sent
@@ -35,6 +38,7 @@
 
 #include "tests/support/button_record.h"
 #include "tests/support/child_process.h"
+#include "tests/support/player_errors.h"
 #include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -202,7 +206,7 @@ TYPED_TEST_P(PlayerSettings, PlaysItsRoundsInOrderThenStops) {
 
         ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
         EXPECT_EQ(run.out, expectedOut) << c.name;
-        EXPECT_EQ(run.err, "") << c.name;
+        EXPECT_TRUE(SaysNothingBut(run.err, TypeParam::kMaySayOnError)) << c.name;
         EXPECT_EQ(DescribeButtons(run.buttons), expectedButtons) << c.name;
         for (std::size_t i = 1; i < run.buttons.size(); ++i) {
             EXPECT_GE(StampGap(run.buttons[i - 1].serverTime, run.buttons[i].serverTime), 0) << c.name << ", " << i;
@@ -228,7 +232,7 @@ TYPED_TEST_P(PlayerSettings, DurationEndsTheRunByItself) {
         const PlayedRun run = this->Play({c.event}, c.settings, c.options, 2);
 
         ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
-        EXPECT_EQ(run.err, "") << c.name;
+        EXPECT_TRUE(SaysNothingBut(run.err, TypeParam::kMaySayOnError)) << c.name;
         const std::string before = TypeParam::kBeforePlay;
         ASSERT_EQ(run.out.substr(0, before.size()), before) << c.name;
         std::vector<std::string> lines;

@@ -33,6 +33,7 @@ class MutterPortalDesktop {
 public:
     static constexpr const char* kBackend = "portal";
     static constexpr const char* kBeforePlay = kWaitingForPermission;
+    static constexpr const char* kMaySayOnError = "";
     // mutter stamps an event when its input thread gets to it, after the
     // portal's call has returned: on a busy machine a press was seen stamped
     // with its release, 300 ms after it was sent.
@@ -40,8 +41,10 @@ public:
     static constexpr long kStampLagMs = 0;
     static constexpr bool kMergesFastMoves = true;
     static constexpr bool kAnswerMovesThePointer = true;
-    // From the screen cast's cursor.
-    static constexpr bool kPlayerSeesThePointer = true;
+    // --play on the portal watches no screen cast: it knows only where it
+    // put the pointer itself (a drag from where another put it started its
+    // way at 0,0).
+    static constexpr bool kPlayerSeesThePointer = false;
 
     // The test's pointer comes before the recorder: mutter drops the first
     // press of a new pointer, and the next of the others when one goes.
@@ -124,13 +127,15 @@ class KdePortalDesktop {
 public:
     static constexpr const char* kBackend = "portal";
     static constexpr const char* kBeforePlay = kWaitingForPermission;
+    static constexpr const char* kMaySayOnError = "";
     // KWin stamps an event when it handles the portal's call.
     static constexpr bool kStampsShowHolds = true;
     static constexpr long kStampLagMs = 100;
     static constexpr bool kMergesFastMoves = false;
     static constexpr bool kAnswerMovesThePointer = false;
-    // The player never learns where another program put the pointer here
-    // (seen: a drag from it started its way at 0,0, also 3 s after Start).
+    // --play on the portal watches no screen cast: it knows only where it
+    // put the pointer itself (a drag from where another put it started its
+    // way at 0,0).
     static constexpr bool kPlayerSeesThePointer = false;
 
     KdePortalDesktop() : m_recorder(m_desktop.Environment(), RecorderSurface::Window), m_takings(m_recorder, KdePointerLines) {}

@@ -24,6 +24,7 @@ namespace klikomat::testing {
 class SwayDesktop {
 public:
     static constexpr const char* kBeforePlay = "";
+    static constexpr const char* kMaySayOnError = "";
     static constexpr bool kStampsShowHolds = true;
     static constexpr bool kMergesFastMoves = false;
     static constexpr bool kAnswerMovesThePointer = false;

@@ -22,6 +22,7 @@ namespace klikomat::testing {
 class XvfbDesktop {
 public:
     static constexpr const char* kBeforePlay = "";
+    static constexpr const char* kMaySayOnError = "";
     static constexpr bool kStampsShowHolds = true;
     static constexpr bool kMergesFastMoves = false;
     static constexpr bool kAnswerMovesThePointer = false;

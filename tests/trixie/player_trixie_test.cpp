@@ -239,27 +239,6 @@ TEST_P(StaleTokenOnGnome48, FallsBackToAsking) {
 INSTANTIATE_TEST_SUITE_P(Tokens, StaleTokenOnGnome48, ::testing::Values(Stale::Revoked, Stale::Unknown),
                          [](const auto& info) { return info.param == Stale::Revoked ? "Revoked" : "Unknown"; });
 
-// Once allowed, every action lands with the right button and number of
-// presses on its taught pixel, the edges included, and the move-only event
-// leaves the pointer on its pixel.
-TEST_F(PlayerOnGnome48, LandsEveryActionOnItsTaughtPixel) {
-    const std::vector<Event> events = {
-        {1, 1023, 767, 1, 1, MouseAction::LeftClick}, {2, 513, 1, 1, 1, MouseAction::LeftDoubleClick},
-        {3, 777, 555, 1, 1, MouseAction::MoveOnly},   {4, 0, 0, 1, 1, MouseAction::RightClick},
-        {5, 301, 499, 1, 1, MouseAction::RightDoubleClick},
-    };
-    const std::string expected = testing::ExpectedButtons(events);
-    const std::string file = testing::WriteProgramFile(m_dir, events);
-    const PlayResult played = Play(*m_desktop, *m_recorder, {"--play", file, "--rounds", "1"}, Answer::Allow);
-    ASSERT_TRUE(played.asked) << "the portal's question never showed";
-    ASSERT_EQ(played.status, 0) << played.err;
-    EXPECT_TRUE(
-        m_recorder->WaitUntil([&](const std::string& out) { return testing::RecordedButtons(out) == expected; }, 10s))
-        << m_recorder->Output();
-    EXPECT_NE(m_recorder->Output().find("motion 777 555\n"), std::string::npos) << m_recorder->Output();
-    EXPECT_TRUE(NoErrors(played.err));
-}
-
 // Plasma 6's KWin casts the screen only where it renders with OpenGL, on a
 // GPU; without a cast its portal opens no remote-desktop session at all.
 bool KdeCastsTheScreen(const KdeDesktop& desktop) {
