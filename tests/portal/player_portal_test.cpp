@@ -54,7 +54,10 @@ TEST(PlayerOnPortal, AStopKeyTheDesktopDoesNotBindIsToldOnceAndTheRunGoesOn) {
     constexpr char kNotBound[] = "Stop key F8 was not bound by the desktop; Klikomat --stop still stops the run\n";
     ASSERT_TRUE(player.WaitUntil([&] { return player.err == kNotBound; }, 20s)) << player.err;
     ASSERT_TRUE(recorder->WaitUntil(
-        [&](const std::string& out) { return testing::RecordedButtons(out) == "press 1 at 500,400\nrelease 1 at 500,400\n"; }, 20s))
+        [&](const std::string& out) {
+            return testing::RecordedButtons(out) == "press 1 at 500,400\nrelease 1 at 500,400\n";
+        },
+        20s))
         << recorder->Output();
     ChildProcess stop(Klikomat({"--stop"}), desktop.Environment());
     EXPECT_EQ(stop.Wait(20s), 0) << stop.err;
@@ -113,8 +116,8 @@ TEST(PlayerOnPortal, RefusalEndsThePlayerWithTheMessage) {
     const std::size_t asked = recorder->Output().rfind("deactivated\n");
     for (int attempt = 0; attempt < 5; ++attempt) {
         desktop.RefuseConsent();
-        if (recorder->WaitUntil([&](const std::string& out) { return out.find("\nactivated\n", asked) != std::string::npos; },
-                                8s)) {
+        if (recorder->WaitUntil(
+                [&](const std::string& out) { return out.find("\nactivated\n", asked) != std::string::npos; }, 8s)) {
             break;
         }
     }

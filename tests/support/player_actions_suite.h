@@ -117,8 +117,8 @@ protected:
         using namespace std::chrono_literals;
         const std::string file = m_dir.File("program.klk");
         WriteBytes(file, ProgramBytes(events) + ExtensionBlock(settings));
-        const auto player =
-            m_desktop.StartPlayer({KLIKOMAT_EXECUTABLE, "--play", file, "--backend", Desktop::kBackend, "--rounds", "1"});
+        const auto player = m_desktop.StartPlayer(
+            {KLIKOMAT_EXECUTABLE, "--play", file, "--backend", Desktop::kBackend, "--rounds", "1"});
         ActionRun run;
         run.status = player->Wait(60s);
         run.out = player->out;

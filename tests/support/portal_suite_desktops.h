@@ -58,8 +58,10 @@ public:
         // Said before it asks; one that does not ask fails as it will.
         if (!player->WaitForOutput(kBeforePlay, 20s)) return player;
         // The question shows: the recorder loses its activation to it.
-        if (!m_recorder.WaitUntil([&](const std::string& out) { return out.find("deactivated\n", before) != std::string::npos; },
-                                  20s)) {
+        const auto asked = [&](const std::string& out) {
+            return out.find("deactivated\n", before) != std::string::npos;
+        };
+        if (!m_recorder.WaitUntil(asked, 20s)) {
             throw std::runtime_error("the portal's question never showed: " + player->err);
         }
         m_desktop.GiveConsent();
@@ -138,7 +140,8 @@ public:
     // way at 0,0).
     static constexpr bool kPlayerSeesThePointer = false;
 
-    KdePortalDesktop() : m_recorder(m_desktop.Environment(), RecorderSurface::Window), m_takings(m_recorder, KdePointerLines) {}
+    KdePortalDesktop()
+        : m_recorder(m_desktop.Environment(), RecorderSurface::Window), m_takings(m_recorder, KdePointerLines) {}
 
     std::unique_ptr<ChildProcess> StartPlayer(const std::vector<std::string>& arguments) const {
         return std::make_unique<ChildProcess>(arguments, m_desktop.Environment());

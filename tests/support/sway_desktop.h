@@ -38,7 +38,8 @@ public:
 
     // The mouse comes first: the recorder has its pointer before any player
     // adds a device of its own, and misses nothing the player does first.
-    SwayDesktop() : m_sway({HeadlessOutput{0, 0, kWidth, kHeight, 1}}), m_mouse(m_sway), m_recorder(m_sway.Environment()) {}
+    SwayDesktop()
+        : m_sway({HeadlessOutput{0, 0, kWidth, kHeight, 1}}), m_mouse(m_sway), m_recorder(m_sway.Environment()) {}
 
     ChildProcess::Environment Environment() const { return m_sway.Environment(); }
     std::unique_ptr<ChildProcess> StartPlayer(const std::vector<std::string>& arguments) const {

@@ -98,8 +98,9 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + limit;
         if (m_process.WaitUntil([&] { return ready(m_process.out); }, limit)) return true;
         // Ended: what it printed last may still be in the pipe.
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        m_process.Wait(std::max(left, std::chrono::milliseconds(0)));
+        using std::chrono::milliseconds;
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+        m_process.Wait(std::max(left, milliseconds(0)));
         return ready(m_process.out);
     }
     bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit) {
@@ -178,8 +179,8 @@ public:
     // Waits until the pointer was last seen at x,y; what came until then is
     // left out of the next Pointer().
     bool AwaitPointerAt(int x, int y, std::chrono::milliseconds limit) {
-        const bool seen = m_recorder.WaitUntil([&](const std::string& out) { return LastMove(m_parse(out)) == Place(x, y); },
-                                               limit);
+        const bool seen =
+            m_recorder.WaitUntil([&](const std::string& out) { return LastMove(m_parse(out)) == Place(x, y); }, limit);
         m_pointerTaken = m_parse(m_recorder.Output()).size();
         return seen;
     }

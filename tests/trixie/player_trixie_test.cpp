@@ -271,7 +271,8 @@ TEST(PlayerOnPlasma6, ClicksItsTaughtPixelsInEachRun) {
         EXPECT_TRUE(NoErrors(player.err));
         std::string all;
         for (int i = 0; i < run; ++i) all += expected;
-        EXPECT_TRUE(recorder.WaitUntil([&](const std::string& out) { return testing::RecordedButtons(out) == all; }, 10s))
+        EXPECT_TRUE(
+            recorder.WaitUntil([&](const std::string& out) { return testing::RecordedButtons(out) == all; }, 10s))
             << "run " << run << ":\n" << recorder.Output();
     }
 }

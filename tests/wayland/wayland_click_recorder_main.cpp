@@ -174,7 +174,10 @@ const wl_pointer_listener kPointerListener = {
     .motion = [](void*, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) { Moved(x, y); },
     .button =
         [](void*, wl_pointer*, uint32_t, uint32_t time, uint32_t button, uint32_t state) {
-            const unsigned number = button == BTN_LEFT ? 1 : button == BTN_RIGHT ? 3 : button == BTN_MIDDLE ? 2 : button;
+            const unsigned number = button == BTN_LEFT     ? 1
+                                    : button == BTN_RIGHT  ? 3
+                                    : button == BTN_MIDDLE ? 2
+                                                           : button;
             Line("%s %u %d %d %u %lld\n", state == WL_POINTER_BUTTON_STATE_PRESSED ? "press" : "release", number,
                  g_recorder.x, g_recorder.y, time, NowUs());
             ++g_recorder.buttons;
