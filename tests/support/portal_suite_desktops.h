@@ -51,21 +51,21 @@ public:
     MutterPortalDesktop()
         : m_recorder((m_desktop.Pointer(), m_desktop.Environment()), RecorderSurface::Window), m_takings(m_recorder) {}
 
+    // Asked again (at most twice more) when the answer missed the switch,
+    // clicked while the dialog still opened: the run then ends saying it,
+    // and a user would start again.
     std::unique_ptr<ChildProcess> StartPlayer(const std::vector<std::string>& arguments) {
         using namespace std::chrono_literals;
-        const std::size_t before = m_recorder.Output().size();
-        auto player = std::make_unique<ChildProcess>(arguments, m_desktop.Environment());
-        // Said before it asks; one that does not ask fails as it will.
-        if (!player->WaitForOutput(kBeforePlay, 20s)) return player;
-        // The question shows: the recorder loses its activation to it.
-        const auto asked = [&](const std::string& out) {
-            return out.find("deactivated\n", before) != std::string::npos;
-        };
-        if (!m_recorder.WaitUntil(asked, 20s)) {
-            throw std::runtime_error("the portal's question never showed: " + player->err);
+        for (int ask = 0;; ++ask) {
+            auto player = StartAndAllow(arguments);
+            // Allowed, it plays; not, it ends.
+            if (player->WaitUntil([&] { return player->out.find("Executing event") != std::string::npos; }, 60s) ||
+                ask == 2) {
+                return player;
+            }
+            player->Wait(30s);
+            if (player->err.find("shared the screen but not the pointer") == std::string::npos) return player;
         }
-        m_desktop.GiveConsent();
-        return player;
     }
 
     std::vector<ButtonRecord> Buttons(std::size_t count) { return m_takings.Buttons(count); }
@@ -88,6 +88,23 @@ public:
     }
 
 private:
+    std::unique_ptr<ChildProcess> StartAndAllow(const std::vector<std::string>& arguments) {
+        using namespace std::chrono_literals;
+        const std::size_t before = m_recorder.Output().size();
+        auto player = std::make_unique<ChildProcess>(arguments, m_desktop.Environment());
+        // Said before it asks; one that does not ask fails as it will.
+        if (!player->WaitForOutput(kBeforePlay, 20s)) return player;
+        // The question shows: the recorder loses its activation to it.
+        const auto asked = [&](const std::string& out) {
+            return out.find("deactivated\n", before) != std::string::npos;
+        };
+        if (!m_recorder.WaitUntil(asked, 20s)) {
+            throw std::runtime_error("the portal's question never showed: " + player->err);
+        }
+        m_desktop.GiveConsent();
+        return player;
+    }
+
     MutterDesktop m_desktop;
     WaylandClickRecorder m_recorder;
     RecorderTakings m_takings;
