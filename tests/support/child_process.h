@@ -152,6 +152,22 @@ public:
         m_in = -1;
     }
 
+    // Writes text on the child's standard input (ChildStream::Pipe); false
+    // when it cannot (the child has closed it or gone). A child gone does not
+    // end the test process: SIGPIPE is ignored from the first write on.
+    bool Write(const std::string& text) {
+        if (m_in < 0) return false;
+        signal(SIGPIPE, SIG_IGN);
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t wrote = write(m_in, text.data() + done, text.size() - done);
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) return false;
+            done += static_cast<std::size_t>(wrote);
+        }
+        return true;
+    }
+
     // Reads output until out contains text; false if the pipe closed or the
     // time ran out first.
     bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit) {
