@@ -24,11 +24,11 @@ build=${1:-build}
 clicks=${2:-61}
 
 if [ ! -x "$build/Klikomat" ] || [ ! -x "$build/tests/x11/click_recorder" ] || [ ! -x "$build/bench/map_watcher" ] ||
-   [ ! -x "$build/tests/wayland/wayland_click_recorder" ] || [ ! -x "$build/tests/portal/xdg_click_recorder" ] ||
+   [ ! -x "$build/tests/wayland/wayland_click_recorder" ] ||
    [ ! -x "$build/tests/portal/mutter_answer" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$build" -j "$(nproc)" \
-    --target Klikomat click_recorder map_watcher wayland_click_recorder xdg_click_recorder mutter_answer >/dev/null
+    --target Klikomat click_recorder map_watcher wayland_click_recorder mutter_answer >/dev/null
 fi
 klikomat=$build/Klikomat
 recorder=$build/tests/x11/click_recorder

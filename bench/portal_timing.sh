@@ -15,7 +15,8 @@ cd "$(dirname "$0")/.."
 build=${1:?usage: bench/portal_timing.sh BUILD_DIR CLICKS}
 clicks=${2:?usage: bench/portal_timing.sh BUILD_DIR CLICKS}
 klikomat=$build/Klikomat
-recorder=$build/tests/portal/xdg_click_recorder
+# mutter offers no layer-shell: the recorder shows a full-screen window.
+recorder=$build/tests/wayland/wayland_click_recorder
 
 work=$(mktemp -d)
 mutter_pid=

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in the project's own Wine prefix, created
 # on first use under the user's cache; the tests' emulator.
-#   KLIKOMAT_WINE_DESKTOP=WIDTHxHEIGHT  runs it on a private Xvfb of that size,
+#   KLIKOMAT_WINE_DESKTOP=WIDTHxHEIGHT  runs it on a private Xvfb of that size
+#     (started by the tests' launcher, KLIKOMAT_TEST_DESKTOP: test_desktop),
 #     in a second prefix whose programs share one virtual desktop window, so
 #     that stacking and focus are Wine's own and need no window manager; the
 #     prefix's programs are stopped afterwards (runs take turns: one display
@@ -66,6 +67,19 @@ fi
   make_prefix "$prefix" "${KLIKOMAT_WINE_DESKTOP:-}"
 ) 9>"$cache_root/wineprefix.lock"
 
+if [ -n "${KLIKOMAT_WINE_DESKTOP:-}" ] && [ "${KLIKOMAT_WINE_ON_DESKTOP:-}" != 1 ]; then
+  # One run at a time in the desktop prefix, across every clone on the
+  # machine; the display is the tests' launcher's (test_desktop, built by the
+  # Windows build for this machine), which runs this script again on it and
+  # tears the server down after. Before WINEPREFIX is set: a run's end kills
+  # whatever has it, and this one waiting, the launcher and its server must
+  # survive that.
+  : "${KLIKOMAT_TEST_DESKTOP:?KLIKOMAT_WINE_DESKTOP needs the launcher test_desktop in KLIKOMAT_TEST_DESKTOP}"
+  exec 8>"$prefix.lock"
+  flock 8
+  KLIKOMAT_WINE_ON_DESKTOP=1 exec "$KLIKOMAT_TEST_DESKTOP" xvfb "$KLIKOMAT_WINE_DESKTOP" -- "$0" "$@"
+fi
+
 export WINEPREFIX="$prefix"
 
 command=(wine "$@")
@@ -96,16 +110,8 @@ if [ -z "${KLIKOMAT_WINE_DESKTOP:-}" ]; then
   exit "$status"
 fi
 
-# One run at a time in the desktop prefix, across every clone on the machine.
-exec 8>"$prefix.lock"
-# Without the prefix in its environment: the run that holds the lock ends
-# every process of the prefix when it stops, and would end this wait too.
-env -u WINEPREFIX flock 8
-display_file=$(mktemp)
 output=$(mktemp)
 errors=$(mktemp)
-Xvfb -displayfd 1 -screen 0 "${KLIKOMAT_WINE_DESKTOP}x24" -nolisten tcp >"$display_file" 2>/dev/null &
-xvfb=$!
 stop() {
   wineserver -k 2>/dev/null || true
   # A process of the prefix that was starting as the server went (Wine's menu
@@ -118,22 +124,11 @@ stop() {
       kill -9 "${entry#/proc/}" 2>/dev/null || true
     fi
   done
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
   cat "$output"
   cat "$errors" >&2
-  rm -f "$display_file" "$output" "$errors"
+  rm -f "$output" "$errors"
 }
 trap stop EXIT
-for _ in $(seq 200); do
-  [ -s "$display_file" ] && break
-  sleep 0.05
-done
-if [ ! -s "$display_file" ]; then
-  echo "Xvfb did not start." >&2
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$display_file")"
 # Programs left from an earlier run would still be on another display.
 wineserver -k 2>/dev/null || true
 # Through files, as above: nothing left behind holds the caller's pipes.

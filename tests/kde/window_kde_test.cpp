@@ -40,8 +40,9 @@ TEST_F(WindowOnKde, StartRunsAtOnceAndClicksTheTaughtPixel) {
     Press(IDC_START);
     ASSERT_TRUE(PumpLongerUntil([&] { return Text(IDC_STATUS) == "Executing event: 1"; })) << Text(IDC_STATUS);
     EXPECT_EQ(m_program.screenWidth, KdeDesktop::kWidth);
-    EXPECT_TRUE(PumpLongerUntil([&] { return m_recorder->Buttons() == "press 1 1000 740\nrelease 1 1000 740\n"; }))
-        << m_recorder->All();
+    EXPECT_TRUE(
+        PumpLongerUntil([&] { return m_recorder->Buttons() == "press 1 at 1000,740\nrelease 1 at 1000,740\n"; }))
+        << m_recorder->Output();
     Press(IDC_STOP);
     EXPECT_EQ(m_program.stopped, 1);
     EXPECT_TRUE(PumpLongerUntil([&] { return Text(IDC_CURRENT_POS) == "1000, 740"; })) << Text(IDC_CURRENT_POS);

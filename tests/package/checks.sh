@@ -123,11 +123,11 @@ help-page)
   rm -f "$work/opened"
   printf '#!/bin/sh\necho "$1" >"%s"\n' "$work/opened" >"$work/bin/xdg-open"
   chmod +x "$work/bin/xdg-open"
-  . "$source_dir/scripts/virtual_display.sh"
-  start_virtual_display 1024x768x24
+  # On the display of the tests' launcher (tests/package/CMakeLists.txt).
+  [ -n "${DISPLAY:-}" ] || fail "help-page runs on the display of test_desktop"
   PATH=$work/bin:$PATH NO_AT_BRIDGE=1 "$tree/usr/bin/Klikomat" >/dev/null 2>&1 &
   klikomat=$!
-  trap 'kill $klikomat $VIRTUAL_DISPLAY_PIDS 2>/dev/null' EXIT
+  trap 'kill $klikomat 2>/dev/null' EXIT
   window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Klikomat 1\.0$' | head -n1) || true
   [ -n "$window" ] || fail "the installed Klikomat opened no window"
   xdotool windowactivate --sync "$window" key F1

@@ -17,7 +17,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/mutter_desktop.h"
 #include "tests/support/recording_desktop.h"
-#include "tests/support/xdg_click_recorder.h"
+#include "tests/support/wayland_click_recorder.h"
 
 namespace klikomat {
 namespace {
@@ -35,7 +35,7 @@ void JoinDesktop(const MutterDesktop& desktop) {
 // question, once the question shows (the recorder loses the focus to it).
 enum class Answer { Allow, Refuse, ScreenOnly };
 
-std::future<PortalDesktop> OpenAndAnswer(MutterDesktop& desktop, ChildProcess& recorder, Answer answer,
+std::future<PortalDesktop> OpenAndAnswer(MutterDesktop& desktop, testing::WaylandClickRecorder& recorder, Answer answer,
                                                    std::vector<std::string>& statuses) {
     auto opened = std::async(std::launch::async, [&statuses] {
         return OpenPortalDesktop([&statuses](const std::string& text) { statuses.push_back(text); });
@@ -121,7 +121,8 @@ TEST(PortalInput, ClicksLandOnTheTaughtPixelOnceTheUserAllows) {
 
     MutterDesktop desktop;
     JoinDesktop(desktop);
-    auto recorder = testing::StartXdgClickRecorder(desktop, static_cast<int>(expected.size()));
+    auto recorder = std::make_unique<testing::WaylandClickRecorder>(
+        desktop.Environment(), testing::RecorderSurface::Window, static_cast<int>(expected.size()));
     std::vector<std::string> statuses;
     PortalDesktop portal = OpenAndAnswer(desktop, *recorder, Answer::Allow, statuses).get();
     EXPECT_EQ(statuses, std::vector<std::string>{kWaitingForPermissionText});
@@ -141,11 +142,11 @@ TEST(PortalInput, ClicksLandOnTheTaughtPixelOnceTheUserAllows) {
         program.eventWait[n] = 1;
         PerformAction(program, n, *portal.input, view, variation);
     }
-    ASSERT_TRUE(recorder->Wait(10s).has_value()) << "seen:\n" << recorder->out;
-    EXPECT_EQ(Describe(ButtonsIn(recorder->out)), Describe(expected));
+    ASSERT_TRUE(recorder->WaitForButtons(expected.size(), 10s)) << "seen:\n" << recorder->Output();
+    EXPECT_EQ(Describe(ButtonsIn(recorder->Output())), Describe(expected));
     // The move-only event put the pointer on its pixel, where the window saw
     // it arrive.
-    EXPECT_NE(recorder->out.find("motion 777 555\n"), std::string::npos) << recorder->out;
+    EXPECT_NE(recorder->Output().find("motion 777 555\n"), std::string::npos) << recorder->Output();
 }
 
 struct RefusalCase {
@@ -161,7 +162,8 @@ class PortalRefusal : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(PortalRefusal, GivesTheMessage) {
     MutterDesktop desktop;
     JoinDesktop(desktop);
-    auto recorder = testing::StartXdgClickRecorder(desktop);
+    auto recorder = std::make_unique<testing::WaylandClickRecorder>(desktop.Environment(),
+                                                                    testing::RecorderSurface::Window);
     std::vector<std::string> statuses;
     auto opened = OpenAndAnswer(desktop, *recorder, GetParam().answer, statuses);
     try {
@@ -184,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, PortalRefusal,
 TEST(PortalPointer, FollowsThePointerThroughTheCursorMetadata) {
     MutterDesktop desktop;
     JoinDesktop(desktop);
-    auto recorder = testing::StartXdgClickRecorder(desktop);
+    auto recorder = std::make_unique<testing::WaylandClickRecorder>(desktop.Environment(),
+                                                                    testing::RecorderSurface::Window);
     std::vector<std::string> statuses;
     PortalDesktop portal = OpenAndAnswer(desktop, *recorder, Answer::Allow, statuses).get();
     ASSERT_NE(portal.pointer, nullptr);

@@ -101,8 +101,9 @@ TEST(PointerTracker, MotionReadAlongWithAPositionStillWakes) {
     ASSERT_NE(tracker, nullptr);
     int woken = 0;
     tracker->Watch([&] { ++woken; });
+    // The mover's sync: once its answer has come, the server has sent the
+    // motion to the tracker's socket, where it waits unread.
     mover.MoveTo(50, 60);
-    g_usleep(100000);  // the event waits on the socket, unread
     EXPECT_EQ(tracker->Position()->x, 50);
     EXPECT_TRUE(Serve(2000, [&] { return woken > 0; }));
 }

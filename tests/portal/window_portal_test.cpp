@@ -93,8 +93,8 @@ TEST_F(WindowOnPortal, StartAsksFirstAndRunsOnceAllowed) {
     EXPECT_TRUE(ShownWhole()) << "the status is cut";
     EXPECT_EQ(m_program.screenWidth, MutterDesktop::kWidth);
     EXPECT_FALSE(m_window->FindWindow(IDC_EVENT_X)->IsEnabled());
-    EXPECT_TRUE(PumpUntil([&] { return m_recorder->Buttons() == "press 1 1000 740\nrelease 1 1000 740\n"; }))
-        << m_recorder->All();
+    EXPECT_TRUE(PumpUntil([&] { return m_recorder->Buttons() == "press 1 at 1000,740\nrelease 1 at 1000,740\n"; }))
+        << m_recorder->Output();
     EXPECT_EQ(Text(IDC_STATUS), kNoStopKeyHereBriefly);
     // The box changes at the ticks, the next of which is a day away during
     // the run; once stopped, the idle ticks show where the cast sees it.
@@ -217,7 +217,6 @@ TEST_F(WindowOnPortal, RefusalLeavesEverythingEditable) {
     EXPECT_EQ(m_program.stopped, 1);
     EXPECT_TRUE(m_window->FindWindow(IDC_EVENT_X)->IsEnabled());
     EXPECT_TRUE(m_window->FindWindow(IDC_SET_POSITION)->IsEnabled());
-    Pump(300);
     EXPECT_EQ(m_recorder->Buttons(), "");
 }
 

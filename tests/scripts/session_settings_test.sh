@@ -2,19 +2,20 @@
 # Klikomat started as ./run.sh starts it, on a machine with no desktop session:
 # no session bus and no way to launch one. Opening and closing a file dialog
 # must leave the terminal clean (GTK would warn for every dialog setting).
-# Usage: session_settings_test.sh PATH_TO_KLIKOMAT
+# Usage: test_desktop xvfb WIDTHxHEIGHT --openbox -- session_settings_test.sh PATH_TO_KLIKOMAT
+# (the display comes from the tests' launcher, tests/support/test_desktop_main.cpp)
 set -euo pipefail
 klikomat=$1
 cd "$(dirname "$0")/../.."
+[ -n "${DISPLAY:-}" ] || { echo "session_settings_test.sh runs on the display of test_desktop" >&2; exit 1; }
 
 unset DBUS_SESSION_BUS_ADDRESS
 export XDG_RUNTIME_DIR=/nonexistent
 . scripts/virtual_display.sh
-start_virtual_display
 settings_in_memory_without_session_bus
 
 errors=$(mktemp)
-trap 'rm -f "$errors"; kill $VIRTUAL_DISPLAY_PIDS 2>/dev/null' EXIT
+trap 'rm -f "$errors"' EXIT
 # No PATH: a bus cannot be launched for the display either.
 env PATH=/nonexistent "$klikomat" 2>"$errors" &
 pid=$!

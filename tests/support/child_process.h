@@ -42,6 +42,9 @@ struct ChildOptions {
     // The child gets SIGTERM when the thread that started it ends, so a
     // crashed test leaves no server behind.
     bool dieWithParent = false;
+    // The child leads a process group of its own, so that whatever it starts
+    // can be ended with it (ChildProcess::SignalGroup).
+    bool ownGroup = false;
 };
 
 // A program run with some environment variables replaced, its output
@@ -99,8 +102,11 @@ public:
 
         m_pid = fork();
         if (m_pid < 0) throw std::runtime_error("fork");
-        if (m_pid == 0) Exec(program.c_str(), argv.data(), envp.data(), streams, options.dieWithParent, parent,
-                             failure[1].fd);
+        if (m_pid == 0) Exec(program.c_str(), argv.data(), envp.data(), streams, options.dieWithParent,
+                             options.ownGroup, parent, failure[1].fd);
+        // Also here, so that the group exists before anyone signals it.
+        if (options.ownGroup) setpgid(m_pid, m_pid);
+        m_ownGroup = options.ownGroup;
 
         failure[1].Close();
         int error = 0;
@@ -133,11 +139,33 @@ public:
     void Signal(int signal) {
         if (!m_status) kill(m_pid, signal);
     }
+    // Signals the child's process group (ChildOptions::ownGroup): the child
+    // and what it started that is still in the group, also once the child
+    // itself has gone.
+    void SignalGroup(int signal) {
+        if (m_ownGroup) killpg(m_pid, signal);
+    }
 
     // Ends the child's standard input (ChildStream::Pipe).
     void CloseInput() {
         if (m_in >= 0) close(m_in);
         m_in = -1;
+    }
+
+    // Writes text on the child's standard input (ChildStream::Pipe); false
+    // when it cannot (the child has closed it or gone). A child gone does not
+    // end the test process: SIGPIPE is ignored from the first write on.
+    bool Write(const std::string& text) {
+        if (m_in < 0) return false;
+        signal(SIGPIPE, SIG_IGN);
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t wrote = write(m_in, text.data() + done, text.size() - done);
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) return false;
+            done += static_cast<std::size_t>(wrote);
+        }
+        return true;
     }
 
     // Reads output until out contains text; false if the pipe closed or the
@@ -267,7 +295,8 @@ private:
 
     // The child's side of the fork: async-signal-safe calls only.
     [[noreturn]] static void Exec(const char* program, char* const* argv, char* const* envp, const int (&streams)[3],
-                                  bool dieWithParent, pid_t parent, int failure) {
+                                  bool dieWithParent, bool ownGroup, pid_t parent, int failure) {
+        if (ownGroup) setpgid(0, 0);
         if (dieWithParent) {
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             // The parent may have gone before the request was in place.
@@ -348,6 +377,7 @@ private:
     int m_err = -1;
     bool m_outOpen = false;
     bool m_errOpen = false;
+    bool m_ownGroup = false;
     std::optional<int> m_status;
 };
 

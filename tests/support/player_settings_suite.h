@@ -3,13 +3,22 @@
 // The extension block's settings as Klikomat --play (KLIKOMAT_EXECUTABLE,
 // which the including target defines) plays them on a real desktop, written
 // once for every desktop. A test file instantiates the suite with a desktop
-// type (xvfb_desktop.h, sway_desktop.h), which starts a private 1024x768
-// desktop and a client recording the buttons that reach it, and provides:
+// type (xvfb_desktop.h, sway_desktop.h, portal_suite_desktops.h), which
+// starts a private 1024x768 desktop and a client recording the buttons that
+// reach it, and provides:
 //   static constexpr const char* kBackend    the --backend that reaches it
+//   static constexpr const char* kBeforePlay what the player says there
+//                                            before its first event
+//   static constexpr const char* kMaySayOnError
+//                                            what it may say on standard error
+//                                            there in any run
+//   static constexpr bool kStampsShowHolds   whether the desktop's stamps
+//                                            show how long a button was held
 //   static constexpr long kStampLagMs        how much later than it was sent
 //                                            the desktop may stamp a press
 //                                            than the release after it
-//   Environment()                            the variables Klikomat needs
+//   StartPlayer(arguments)                   Klikomat started there, its
+//                                            question answered yes
 //   Buttons(count)                           the button events since the last
 //                                            call, once the player has exited
 //                                            and at least count have come
@@ -29,6 +38,7 @@
 
 #include "tests/support/button_record.h"
 #include "tests/support/child_process.h"
+#include "tests/support/player_errors.h"
 #include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -86,11 +96,11 @@ protected:
         WriteBytes(file, ProgramBytes(events) + (settings.empty() ? "" : ExtensionBlock(settings)));
         std::vector<std::string> arguments = {KLIKOMAT_EXECUTABLE, "--play", file, "--backend", Desktop::kBackend};
         arguments.insert(arguments.end(), options.begin(), options.end());
-        ChildProcess player(arguments, m_desktop.Environment());
+        const auto player = m_desktop.StartPlayer(arguments);
         PlayedRun run;
-        run.status = player.Wait(60s);
-        run.out = player.out;
-        run.err = player.err;
+        run.status = player->Wait(60s);
+        run.out = player->out;
+        run.err = player->err;
         run.buttons = m_desktop.Buttons(buttons);
         return run;
     }
@@ -102,7 +112,7 @@ protected:
 TYPED_TEST_SUITE_P(PlayerSettings);
 
 // Each click keeps its button down at least its hold, by the desktop's own
-// stamps; a hold of 0 still presses and releases.
+// stamps where they show it; a hold of 0 still presses and releases.
 TYPED_TEST_P(PlayerSettings, HoldKeepsEachButtonDownForItsTime) {
     const struct {
         const char* name;
@@ -122,6 +132,7 @@ TYPED_TEST_P(PlayerSettings, HoldKeepsEachButtonDownForItsTime) {
 
         ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
         ASSERT_EQ(DescribeButtons(run.buttons), expected) << c.name;
+        if (!TypeParam::kStampsShowHolds) continue;
         for (std::size_t i = 0; i < run.buttons.size(); i += 2) {
             EXPECT_GE(StampGap(run.buttons[i].serverTime, run.buttons[i + 1].serverTime),
                       c.holdMs - TypeParam::kStampLagMs)
@@ -188,14 +199,14 @@ TYPED_TEST_P(PlayerSettings, PlaysItsRoundsInOrderThenStops) {
             expectedButtons += ExpectedButtons(c.events);
             for (const ProgramEvent& e : c.events) expectedOut += "Executing event: " + std::to_string(e.number) + "\n";
         }
-        expectedOut += "Event Execution Stopped\n";
+        expectedOut = TypeParam::kBeforePlay + expectedOut + "Event Execution Stopped\n";
         const std::size_t count =
             static_cast<std::size_t>(std::count(expectedButtons.begin(), expectedButtons.end(), '\n'));
         const PlayedRun run = this->Play(c.events, c.settings, c.options, count);
 
         ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
         EXPECT_EQ(run.out, expectedOut) << c.name;
-        EXPECT_EQ(run.err, "") << c.name;
+        EXPECT_TRUE(SaysNothingBut(run.err, TypeParam::kMaySayOnError)) << c.name;
         EXPECT_EQ(DescribeButtons(run.buttons), expectedButtons) << c.name;
         for (std::size_t i = 1; i < run.buttons.size(); ++i) {
             EXPECT_GE(StampGap(run.buttons[i - 1].serverTime, run.buttons[i].serverTime), 0) << c.name << ", " << i;
@@ -221,9 +232,11 @@ TYPED_TEST_P(PlayerSettings, DurationEndsTheRunByItself) {
         const PlayedRun run = this->Play({c.event}, c.settings, c.options, 2);
 
         ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
-        EXPECT_EQ(run.err, "") << c.name;
+        EXPECT_TRUE(SaysNothingBut(run.err, TypeParam::kMaySayOnError)) << c.name;
+        const std::string before = TypeParam::kBeforePlay;
+        ASSERT_EQ(run.out.substr(0, before.size()), before) << c.name;
         std::vector<std::string> lines;
-        std::istringstream out(run.out);
+        std::istringstream out(run.out.substr(before.size()));
         for (std::string line; std::getline(out, line);) lines.push_back(line);
         ASSERT_GE(lines.size(), 2u) << c.name << ": " << run.out;
         EXPECT_EQ(lines.back(), "Event Execution Stopped") << c.name;

@@ -122,8 +122,7 @@ inline std::string DescribePointer(const std::vector<PointerRecord>& records) {
     return text;
 }
 
-// The pointer lines of the tests' Wayland recorders (wayland_click_recorder,
-// xdg_click_recorder):
+// The pointer lines of the tests' Wayland recorder (wayland_click_recorder):
 //   press|release BUTTON X Y ...
 //   motion X Y
 //   scroll STEPS_DOWN STEPS_RIGHT X Y SOURCE VALUE_DOWN VALUE_RIGHT

@@ -2,14 +2,12 @@
 
 // The main window as a native Wayland client of a private desktop (mutter's
 // or KDE's), on the portal backend, driven in the test's own process; a
-// full-screen window of our own under it sees the clicks.
+// full-screen window of our own under it (wayland_click_recorder.h) sees the clicks.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,6 +23,7 @@
 #include "res/resource_ids.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_toolkit.h"
+#include "tests/support/wayland_click_recorder.h"
 #include "ui/automation_dlg.h"
 
 namespace klikomat::testing {
@@ -74,33 +73,6 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-// A full-screen window under Klikomat's, printing the presses it receives.
-class ClickRecorder {
-public:
-    explicit ClickRecorder(const ChildProcess::Environment& environment) : m_process({XDG_CLICK_RECORDER}, environment) {
-        if (!m_process.WaitForOutput("activated\n", std::chrono::seconds(10))) {
-            throw std::runtime_error("recorder: " + m_process.err);
-        }
-    }
-    std::string All() { return m_process.out; }
-    // "press 1 1000 740" a line.
-    std::string Buttons() {
-        m_process.WaitForOutput("\n\n", std::chrono::milliseconds(100));
-        std::string text;
-        std::istringstream lines(m_process.out);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("press", 0) == 0 || line.rfind("release", 0) == 0) {
-                text += line.substr(0, line.find(' ', line.find(' ', line.find(' ', line.find(' ') + 1) + 1) + 1)) +
-                        "\n";
-            }
-        }
-        return text;
-    }
-
-private:
-    ChildProcess m_process;
-};
-
 // The window on the portal backend of DesktopEnvironment<Desktop>'s desktop,
 // its event 1 a left click once a day in a corner no window is placed in,
 // where the recorder is.
@@ -110,7 +82,7 @@ protected:
     static Desktop& TheDesktop() { return DesktopEnvironment<Desktop>::Get(); }
 
     void SetUp() override {
-        m_recorder = std::make_unique<ClickRecorder>(TheDesktop().Environment());
+        m_recorder = std::make_unique<WaylandClickRecorder>(TheDesktop().Environment(), RecorderSurface::Window);
         m_input = OpenWindowInput(DesktopBackend::Portal, &m_sightings);
         ASSERT_NE(m_input.permission, nullptr);
         m_window = new CAutomationDlg(m_program, *m_input.input,
@@ -141,7 +113,7 @@ protected:
     EventProgram m_program;
     PointerSightings m_sightings;
     WindowInput m_input;
-    std::unique_ptr<ClickRecorder> m_recorder;
+    std::unique_ptr<WaylandClickRecorder> m_recorder;
     CAutomationDlg* m_window = nullptr;
 };
 

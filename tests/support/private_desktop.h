@@ -13,15 +13,16 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_desktop.h"
 
 namespace klikomat::testing {
 
-// A private desktop for tests, run by one of the scripts beside this file
-// (mutter_desktop.sh, kde_desktop.sh) with its own XDG_RUNTIME_DIR: a session
-// bus, PipeWire, a headless compositor and the desktop portal. Stopped when
-// the object goes, and with the test process if that dies first.
+// A private desktop for tests (a TestDesktop), run by one of the scripts
+// beside this file (mutter_desktop.sh, kde_desktop.sh, gnome_shell_desktop.sh),
+// which describe its processes, with its own XDG_RUNTIME_DIR: a session bus,
+// PipeWire, a headless compositor and the desktop portal. Stopped when the
+// object goes, and with the test process if that dies first.
 class PrivateDesktop {
 public:
     // script: the desktop's script; name: its XDG_CURRENT_DESKTOP; what:
@@ -30,23 +31,27 @@ public:
     // installed as well ("kde"), none running.
     PrivateDesktop(const std::string& script, std::string name, int width, int height, const std::string& what,
                    const std::vector<std::string>& otherPortals = {})
-        : m_name(std::move(name)), m_run(m_dir.File("run")) {
-        const std::string size = std::to_string(width) + "x" + std::to_string(height);
-        // The script stops everything when its input closes, which it also
-        // does when this process dies; the signal covers a stuck parent.
-        ChildOptions launch;
-        launch.input = ChildStream::Pipe;
-        launch.error = ChildStream::Inherit;
-        launch.dieWithParent = true;
+        : m_name(std::move(name)), m_desktop("desktop"), m_run(m_desktop.File("run")) {
         std::string others;
         for (const std::string& portal : otherPortals) others += (others.empty() ? "" : " ") + portal;
-        m_script.emplace(std::vector<std::string>{"/bin/bash", script, m_run, size},
-                         ChildProcess::Environment{{"KLIKOMAT_OTHER_PORTALS", others}}, launch);
-        const bool answered = m_script->WaitForOutput("\n", std::chrono::seconds(60));
-        if (!answered || m_script->out.substr(0, m_script->out.find('\n')) != "ready") {
-            Stop();
-            throw std::runtime_error("the " + m_name + " desktop did not start (are " + what + " installed?)" +
-                                     Logs());
+        DesktopDescription desktop;
+        desktop.name = "the " + m_name + " desktop";
+        desktop.command = {"/bin/bash", script, m_run, std::to_string(width) + "x" + std::to_string(height)};
+        desktop.environment = {{"KLIKOMAT_OTHER_PORTALS", others}};
+        desktop.packages = what;
+        // The script says "ready" once its daemons are, and stops them all
+        // when its input closes, which it also does when this process dies.
+        desktop.output = ChildStream::Pipe;
+        desktop.ready = {FirstLinePrinted("it says it is ready")};
+        desktop.stop = DesktopStop::ClosingInput;
+        desktop.startLimit = std::chrono::seconds(60);
+        desktop.stopLimit = std::chrono::seconds(10);
+        m_desktop.Start(std::move(desktop));
+        if (*m_desktop.FirstLine() != "ready") {
+            const std::string logs = m_desktop.Logs();
+            m_desktop.Stop();
+            throw std::runtime_error("the " + m_name + " desktop did not start: it said " + *m_desktop.FirstLine() +
+                                     " (are " + what + " installed?)" + logs);
         }
     }
 
@@ -65,7 +70,7 @@ public:
             {"DBUS_SESSION_BUS_ADDRESS", BusAddress()},
             {"WAYLAND_DISPLAY", "klk-wl"},
             {"XDG_CURRENT_DESKTOP", m_name},
-            {"XDG_STATE_HOME", m_dir.File("state")},
+            {"XDG_STATE_HOME", m_desktop.File("state")},
             {"DISPLAY", ""}};
         std::ifstream added(m_run + "/environment");
         for (std::string line; std::getline(added, line);) {
@@ -123,28 +128,12 @@ public:
     }
 
     // Stops the desktop and waits for its script; idempotent.
-    virtual void Stop() {
-        if (!m_script) return;
-        m_script->CloseInput();
-        if (!m_script->WaitForExit(std::chrono::seconds(10))) m_script->Kill();
-    }
+    virtual void Stop() { m_desktop.Stop(); }
 
 private:
-    // The daemons' logs, for a failure's message.
-    std::string Logs() const {
-        std::string text;
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator(m_run, ignored)) {
-            if (entry.path().extension() != ".log") continue;
-            text += "\n--- " + entry.path().filename().string() + "\n" + ReadBytes(entry.path().string());
-        }
-        return text;
-    }
-
     std::string m_name;
-    TempDir m_dir;
+    TestDesktop m_desktop;
     std::string m_run;
-    std::optional<ChildProcess> m_script;
 };
 
 }  // namespace klikomat::testing

@@ -5,9 +5,11 @@
 // (WAYLAND_CLICK_RECORDER, which the including target defines), for the
 // suites that play programs on every desktop (player_settings_suite.h,
 // player_actions_suite.h); Klikomat reaches it through the wlroots virtual
-// pointer.
+// pointer, asking nothing.
 #include <chrono>
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "tests/support/button_record.h"
@@ -21,6 +23,12 @@ namespace klikomat::testing {
 
 class SwayDesktop {
 public:
+    static constexpr const char* kBeforePlay = "";
+    static constexpr const char* kMaySayOnError = "";
+    static constexpr bool kStampsShowHolds = true;
+    static constexpr bool kMergesFastMoves = false;
+    static constexpr bool kAnswerMovesThePointer = false;
+    static constexpr bool kPlayerSeesThePointer = true;
     static constexpr const char* kBackend = "wlroots";
     // The compositor passes on the time the virtual pointer's client gives
     // each event, which Klikomat takes as it sends it.
@@ -30,54 +38,33 @@ public:
 
     // The mouse comes first: the recorder has its pointer before any player
     // adds a device of its own, and misses nothing the player does first.
-    SwayDesktop() : m_sway({HeadlessOutput{0, 0, kWidth, kHeight, 1}}), m_mouse(m_sway), m_recorder(m_sway) {}
+    SwayDesktop()
+        : m_sway({HeadlessOutput{0, 0, kWidth, kHeight, 1}}), m_mouse(m_sway), m_recorder(m_sway.Environment()) {}
 
     ChildProcess::Environment Environment() const { return m_sway.Environment(); }
-
-    // What the compositor sent before the player left reaches the recorder
-    // in its own time: wait for the count, then for anything beyond it.
-    // Each gives what came since its last call.
-    std::vector<ButtonRecord> Buttons(std::size_t count) {
-        m_recorder.WaitForButtons(m_buttonsTaken + count, std::chrono::seconds(30));
-        m_recorder.Settle();
-        std::vector<ButtonRecord> all = m_recorder.Records();
-        std::vector<ButtonRecord> taken(all.begin() + static_cast<std::ptrdiff_t>(m_buttonsTaken), all.end());
-        m_buttonsTaken = all.size();
-        return taken;
+    std::unique_ptr<ChildProcess> StartPlayer(const std::vector<std::string>& arguments) const {
+        return std::make_unique<ChildProcess>(arguments, Environment());
     }
+
+    std::vector<ButtonRecord> Buttons(std::size_t count) { return m_takings.Buttons(count); }
     // At least count presses, releases and wheel notches, also while the
     // player runs.
-    std::vector<PointerRecord> Pointer(std::size_t count) {
-        m_recorder.WaitForPointer([&](const auto& all) { return Happenings(Since(all)) >= count; },
-                                  std::chrono::seconds(30));
-        m_recorder.Settle();
-        const std::vector<PointerRecord> taken = Since(m_recorder.Pointer());
-        m_pointerTaken += taken.size();
-        return taken;
-    }
+    std::vector<PointerRecord> Pointer(std::size_t count) { return m_takings.Pointer(count); }
 
     // Puts the pointer there with the test's mouse, once the recorder has
     // seen it go there; that move is left out of the next Pointer().
     void PlacePointer(int x, int y) {
         m_mouse.MoveTo(x, y, kWidth, kHeight);
-        const std::string place = std::to_string(x) + "," + std::to_string(y);
-        if (!m_recorder.WaitForPointer([&](const auto&) { return m_recorder.LastMotion() == place; },
-                                       std::chrono::seconds(30))) {
-            throw std::runtime_error("the recorder never saw the pointer at " + place);
+        if (!m_takings.AwaitPointerAt(x, y, std::chrono::seconds(30))) {
+            throw std::runtime_error("the recorder never saw the pointer at " + RecorderTakings::Place(x, y));
         }
-        m_pointerTaken = m_recorder.Pointer().size();
     }
 
 private:
-    std::vector<PointerRecord> Since(const std::vector<PointerRecord>& all) const {
-        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(m_pointerTaken, all.size())), all.end()};
-    }
-
     SwayServer m_sway;
     WaylandMouse m_mouse;
     WaylandClickRecorder m_recorder;
-    std::size_t m_buttonsTaken = 0;
-    std::size_t m_pointerTaken = 0;
+    RecorderTakings m_takings{m_recorder};
 };
 
 }  // namespace klikomat::testing

@@ -1,26 +1,20 @@
 #pragma once
 
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
+#include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <optional>
-#include <stdexcept>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "tests/support/child_process.h"
 #include "tests/support/rgb_image.h"
+#include "tests/support/test_desktop.h"
 
 namespace klikomat::testing {
 
@@ -33,18 +27,15 @@ struct HeadlessOutput {
     int scale = 1;
 };
 
-// A private headless Wayland compositor in a runtime folder of its own, so
-// that tests running at once never share a socket. Stopped when the object
-// goes, and with the test process if that dies first.
+// A private headless Wayland compositor (a TestDesktop) whose folder is its
+// XDG_RUNTIME_DIR, so that tests running at once never share a socket.
+// Stopped when the object goes, and with the test process if that dies
+// first.
 class WaylandCompositor {
 public:
     WaylandCompositor(const WaylandCompositor&) = delete;
     WaylandCompositor& operator=(const WaylandCompositor&) = delete;
-    virtual ~WaylandCompositor() {
-        if (m_process) m_process->Stop(SIGTERM);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_runtime, ignored);
-    }
+    virtual ~WaylandCompositor() = default;
 
     // The variables a client needs to reach it.
     std::vector<std::pair<std::string, std::string>> Environment() const {
@@ -59,57 +50,22 @@ public:
     const std::string& display() const { return m_display; }
 
 protected:
-    WaylandCompositor() {
-        char folder[] = "/tmp/klikomat-wayland-XXXXXX";
-        if (mkdtemp(folder) == nullptr) throw std::runtime_error("mkdtemp");
-        m_runtime = folder;
-        chmod(folder, 0700);
-    }
+    WaylandCompositor() : m_desktop("wayland"), m_runtime(m_desktop.Dir()) {}
 
-    // Starts the compositor and waits for its socket to take connections.
-    void Launch(const std::vector<std::string>& arguments, ChildProcess::Environment variables,
-                const std::string& socket) {
+    // Starts the compositor of that description, which serves the socket of
+    // that name in the runtime folder, and waits until the socket takes
+    // connections and whatever else the description asks holds.
+    void Launch(DesktopDescription compositor, const std::string& socket) {
         m_display = socket;
-        variables.insert(variables.begin(), {"XDG_RUNTIME_DIR", m_runtime});
-        ChildOptions launch;
-        launch.input = ChildStream::Null;
-        launch.output = ChildStream::Log;
-        launch.error = ChildStream::Log;
-        launch.log = m_runtime + "/compositor.log";
-        launch.removed = {"WAYLAND_DISPLAY", "DISPLAY"};
-        launch.dieWithParent = true;
-        m_process.emplace(arguments, variables, launch);
-        if (!m_process->WaitUntil([this] { return Ready(); }, std::chrono::seconds(30))) {
-            const std::string log = Log();
-            m_process->Stop(SIGTERM);
-            throw std::runtime_error("the compositor did not start: " + log);
-        }
+        compositor.environment.insert(compositor.environment.begin(), {"XDG_RUNTIME_DIR", m_runtime});
+        compositor.removed = {"WAYLAND_DISPLAY", "DISPLAY"};
+        compositor.ready.insert(compositor.ready.begin(), SocketAccepts(m_runtime + "/" + socket));
+        m_desktop.Start(std::move(compositor));
     }
 
-    // The lock file comes before the socket listens: a client connecting
-    // in between is refused, so the socket itself must take a connection.
-    virtual bool Ready() const {
-        if (access((m_runtime + "/" + m_display + ".lock").c_str(), F_OK) != 0) return false;
-        const std::string path = m_runtime + "/" + m_display;
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (path.size() >= sizeof address.sun_path) return false;
-        path.copy(address.sun_path, path.size());
-        const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (probe < 0) return false;
-        const bool accepted = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        close(probe);
-        return accepted;
-    }
-
-    std::string Log() const {
-        std::ifstream file(m_runtime + "/compositor.log");
-        return std::string(std::istreambuf_iterator<char>(file), {});
-    }
-
+    TestDesktop m_desktop;
     std::string m_runtime;
     std::string m_display;
-    std::optional<ChildProcess> m_process;
 };
 
 // sway on headless outputs, Xwayland off. sway refuses to run as root, so
@@ -129,13 +85,18 @@ public:
         std::vector<std::string> arguments = {"sway", "-c", configFile};
         if (geteuid() == 0) arguments.insert(arguments.begin(), {"unshare", "--user", "--map-user=1000"});
         m_ipc = m_runtime + "/sway-ipc.sock";
-        Launch(arguments,
-               {{"WLR_BACKENDS", "headless"},
-                {"WLR_HEADLESS_OUTPUTS", std::to_string(outputs.size())},
-                {"WLR_LIBINPUT_NO_DEVICES", "1"},
-                {"WLR_RENDERER", "pixman"},
-                {"SWAYSOCK", m_ipc}},
-               "wayland-1");
+        DesktopDescription sway;
+        sway.name = "sway";
+        sway.command = arguments;
+        sway.environment = {{"WLR_BACKENDS", "headless"},
+                            {"WLR_HEADLESS_OUTPUTS", std::to_string(outputs.size())},
+                            {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                            {"WLR_RENDERER", "pixman"},
+                            {"SWAYSOCK", m_ipc}};
+        sway.packages = "sway";
+        // The outputs are configured once sway answers on its IPC socket.
+        sway.ready = {CommandSucceeds("it lists its outputs", {"swaymsg", "-t", "get_outputs"}, {{"SWAYSOCK", m_ipc}})};
+        Launch(std::move(sway), "wayland-1");
     }
 
     // Runs a sway command ("output HEADLESS-2 scale 1", "create_output")
@@ -185,12 +146,6 @@ public:
     }
 
 private:
-    // The outputs are configured once sway answers on its IPC socket.
-    bool Ready() const override {
-        return WaylandCompositor::Ready() &&
-               std::system(("SWAYSOCK='" + m_ipc + "' swaymsg -t get_outputs >/dev/null 2>&1").c_str()) == 0;
-    }
-
     std::string m_ipc;
 };
 
@@ -199,8 +154,12 @@ private:
 class WestonServer final : public WaylandCompositor {
 public:
     WestonServer() {
-        Launch({"weston", "--backend=headless-backend.so", "--socket=wayland-1", "--no-config", "--idle-time=0"}, {},
-               "wayland-1");
+        DesktopDescription weston;
+        weston.name = "weston";
+        weston.command = {"weston", "--backend=headless-backend.so", "--socket=wayland-1", "--no-config",
+                          "--idle-time=0"};
+        weston.packages = "weston";
+        Launch(std::move(weston), "wayland-1");
     }
 };
 

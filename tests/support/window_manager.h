@@ -1,60 +1,55 @@
 #pragma once
 
 #include <X11/Xlib.h>
-#include <signal.h>
 
-#include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "tests/support/child_process.h"
+#include "tests/support/test_desktop.h"
 
 namespace klikomat::testing {
 
-// openbox on a display, for tests where stacking, activation and focus
-// between top-level windows matter. Ready once it has announced itself on
-// the root window; stopped with the object.
+// openbox on a display, for TestDesktop: ready once it has announced itself
+// on the root window.
+inline DesktopDescription OpenboxDescription(const std::string& display) {
+    std::shared_ptr<Display> connection(XOpenDisplay(display.c_str()), [](Display* d) {
+        if (d) XCloseDisplay(d);
+    });
+    if (!connection) throw std::runtime_error("cannot open display " + display);
+    const Atom check = XInternAtom(connection.get(), "_NET_SUPPORTING_WM_CHECK", False);
+    DesktopDescription openbox;
+    openbox.name = "openbox";
+    openbox.command = {"openbox", "--sm-disable"};
+    openbox.environment = {{"DISPLAY", display}};
+    openbox.packages = "the openbox package";
+    // The connection lives as long as the condition: TestDesktop drops it
+    // once openbox is ready.
+    openbox.ready = {{"it sets _NET_SUPPORTING_WM_CHECK on the root window", [connection, check](const TestDesktop&) {
+                          Atom type = None;
+                          int format = 0;
+                          unsigned long items = 0;
+                          unsigned long after = 0;
+                          unsigned char* data = nullptr;
+                          XGetWindowProperty(connection.get(), DefaultRootWindow(connection.get()), check, 0, 1, False,
+                                             AnyPropertyType, &type, &format, &items, &after, &data);
+                          if (data) XFree(data);
+                          return items > 0;
+                      }}};
+    return openbox;
+}
+
+// openbox on a display (OpenboxDescription), for tests where stacking,
+// activation and focus between top-level windows matter; stopped with the
+// object.
 class WindowManager {
 public:
-    explicit WindowManager(const std::string& display) : m_process(Start(display)) {
-        Display* connection = XOpenDisplay(display.c_str());
-        if (!connection) throw std::runtime_error("cannot open display " + display);
-        const Atom check = XInternAtom(connection, "_NET_SUPPORTING_WM_CHECK", False);
-        const bool ready = m_process.WaitUntil(
-            [&] {
-                Atom type = None;
-                int format = 0;
-                unsigned long items = 0;
-                unsigned long after = 0;
-                unsigned char* data = nullptr;
-                XGetWindowProperty(connection, DefaultRootWindow(connection), check, 0, 1, False, AnyPropertyType,
-                                   &type, &format, &items, &after, &data);
-                if (data) XFree(data);
-                return items > 0;
-            },
-            std::chrono::seconds(30));
-        XCloseDisplay(connection);
-        if (!ready) throw std::runtime_error("openbox did not start");
+    explicit WindowManager(const std::string& display) : m_desktop("openbox") {
+        m_desktop.Start(OpenboxDescription(display));
     }
-
-    ~WindowManager() { m_process.Stop(SIGTERM); }
-    WindowManager(const WindowManager&) = delete;
-    WindowManager& operator=(const WindowManager&) = delete;
 
 private:
-    static ChildProcess Start(const std::string& display) {
-        ChildOptions launch;
-        launch.output = ChildStream::Null;
-        launch.error = ChildStream::Null;  // theme warnings
-        launch.dieWithParent = true;
-        try {
-            return ChildProcess({"openbox", "--sm-disable"}, {{"DISPLAY", display}}, launch);
-        } catch (const std::exception& e) {
-            throw std::runtime_error(std::string(e.what()) + " (is the openbox package installed?)");
-        }
-    }
-
-    ChildProcess m_process;
+    TestDesktop m_desktop;
 };
 
 }  // namespace klikomat::testing

@@ -3,8 +3,9 @@
 // A private 1024x768 Xvfb with a full-screen X window of our own recording
 // what reaches it, for the suites that play programs on every desktop
 // (player_settings_suite.h, player_actions_suite.h); Klikomat reaches it
-// through XTest.
+// through XTest, asking nothing.
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -20,6 +21,12 @@ namespace klikomat::testing {
 
 class XvfbDesktop {
 public:
+    static constexpr const char* kBeforePlay = "";
+    static constexpr const char* kMaySayOnError = "";
+    static constexpr bool kStampsShowHolds = true;
+    static constexpr bool kMergesFastMoves = false;
+    static constexpr bool kAnswerMovesThePointer = false;
+    static constexpr bool kPlayerSeesThePointer = true;
     static constexpr const char* kBackend = "x11";
     // The server stamps an event when it handles it, so a press it handles
     // late on a busy machine looks held for less than it was.
@@ -28,6 +35,9 @@ public:
     XvfbDesktop() : m_server(1024, 768), m_recorder(m_server.display()) {}
 
     ChildProcess::Environment Environment() const { return {{"DISPLAY", m_server.display()}}; }
+    std::unique_ptr<ChildProcess> StartPlayer(const std::vector<std::string>& arguments) const {
+        return std::make_unique<ChildProcess>(arguments, Environment());
+    }
 
     // Once the player has exited its requests have all been handled: after a
     // round trip every event they caused is here. Each gives what came since

@@ -18,7 +18,7 @@
 #include "tests/support/mutter_desktop.h"
 #include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/xdg_click_recorder.h"
+#include "tests/support/wayland_click_recorder.h"
 #include "tests/trixie/consent_dialog.h"
 
 namespace klikomat {
@@ -30,6 +30,7 @@ using testing::KdeDesktop;
 using testing::MutterDesktop;
 using testing::PrivateDesktop;
 using testing::TempDir;
+using testing::WaylandClickRecorder;
 using Event = testing::ProgramEvent;
 
 constexpr char kWaiting[] = "Waiting for permission to control the pointer\n";
@@ -74,26 +75,22 @@ struct PlayResult {
     std::string err;
 };
 
-PlayResult PlayOnce(MutterDesktop& desktop, ChildProcess& recorder, const std::vector<std::string>& arguments,
+PlayResult PlayOnce(MutterDesktop& desktop, WaylandClickRecorder& recorder, const std::vector<std::string>& arguments,
                     Answer answer) {
     PlayResult result;
-    const auto read = [&] {
-        recorder.WaitForOutput("\n\n", 100ms);
-        return recorder.out;
-    };
+    const auto read = [&] { return recorder.Output(); };
     const std::size_t parked = testing::ParkOnTheDialogMargin(desktop, read);
-    const std::size_t clicksBefore = testing::RecordedButtons(recorder.out).size();
+    const std::size_t clicksBefore = recorder.Buttons().size();
     ChildProcess player(Klikomat(arguments), desktop.Environment());
     // Either the question shows, or the clicks come without it, or the
     // player ends without either.
     recorder.WaitUntil(
-        [&] {
-            return testing::DialogShown(recorder.out, parked) != std::string::npos ||
-                   testing::RecordedButtons(recorder.out).size() > clicksBefore ||
-                   player.WaitForExit(0ms).has_value();
+        [&](const std::string& out) {
+            return testing::DialogShown(out, parked) != std::string::npos ||
+                   testing::RecordedButtons(out).size() > clicksBefore || player.WaitForExit(0ms).has_value();
         },
         20s);
-    const std::size_t asked = testing::DialogShown(recorder.out, parked);
+    const std::size_t asked = testing::DialogShown(recorder.Output(), parked);
     result.asked = asked != std::string::npos;
     if (result.asked) {
         if (answer == Answer::Allow) {
@@ -104,7 +101,8 @@ PlayResult PlayOnce(MutterDesktop& desktop, ChildProcess& recorder, const std::v
             for (int attempt = 0; attempt < 5; ++attempt) {
                 desktop.RefuseConsent();
                 if (recorder.WaitUntil(
-                        [&] { return recorder.out.find("\nactivated\n", asked) != std::string::npos; }, 8s)) {
+                        [&](const std::string& out) { return out.find("\nactivated\n", asked) != std::string::npos; },
+                        8s)) {
                     break;
                 }
             }
@@ -118,7 +116,7 @@ PlayResult PlayOnce(MutterDesktop& desktop, ChildProcess& recorder, const std::v
 
 // The same, asked again (at most twice more) when the answer missed the
 // switch, as a user would start again who had seen it still off.
-PlayResult Play(MutterDesktop& desktop, ChildProcess& recorder, const std::vector<std::string>& arguments,
+PlayResult Play(MutterDesktop& desktop, WaylandClickRecorder& recorder, const std::vector<std::string>& arguments,
                 Answer answer) {
     PlayResult result = PlayOnce(desktop, recorder, arguments, answer);
     for (int again = 0; again < 2 && result.asked && answer == Answer::Allow &&
@@ -136,15 +134,12 @@ protected:
         // The test's pointer comes before any question: mutter drops the
         // first press of a new pointer.
         m_desktop->Pointer();
-        m_recorder = testing::StartXdgClickRecorder(*m_desktop);
+        m_recorder = std::make_unique<WaylandClickRecorder>(m_desktop->Environment(), testing::RecorderSurface::Window);
         m_file = testing::WriteProgramFile(m_dir, {{1, 500, 400, 1, 1, MouseAction::LeftClick}});
     }
 
     // The presses and releases seen since the given count of them.
-    std::string ClicksAfter(std::size_t count) {
-        m_recorder->WaitForOutput("\n\n", 200ms);
-        return testing::RecordedButtons(m_recorder->out).substr(count);
-    }
+    std::string ClicksAfter(std::size_t count) { return m_recorder->Buttons().substr(count); }
 
     TempDir m_dir;
     std::unique_ptr<MutterDesktop> m_desktop;
@@ -153,7 +148,7 @@ protected:
         return Play(*m_desktop, *m_recorder, {"--play", m_file, "--rounds", "2"}, answer);
     }
 
-    std::unique_ptr<ChildProcess> m_recorder;
+    std::unique_ptr<WaylandClickRecorder> m_recorder;
     std::string m_file;
 };
 
@@ -176,7 +171,7 @@ TEST_F(PlayerOnGnome48, AsksOnceAndASecondRunPlaysWithoutAsking) {
     ASSERT_EQ(stat(TokenFile(*m_desktop).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-    const std::size_t seen = testing::RecordedButtons(m_recorder->out).size();
+    const std::size_t seen = m_recorder->Buttons().size();
     const PlayResult second = PlayTwoRounds(Answer::Refuse);
     EXPECT_FALSE(second.asked) << "the desktop asked again";
     ASSERT_EQ(second.status, 0) << second.err;
@@ -222,8 +217,9 @@ TEST_P(StaleTokenOnGnome48, IsRemovedAndTheDesktopAsksOnce) {
     case Stale::Revoked: {
         const PlayResult first = PlayTwoRounds(Answer::Allow);
         ASSERT_EQ(first.status, 0) << first.err;
-        ASSERT_TRUE(m_recorder->WaitUntil([&] { return testing::RecordedButtons(m_recorder->out) == kTwoClicks; }, 10s))
-            << m_recorder->out;
+        ASSERT_TRUE(m_recorder->WaitUntil(
+                        [&](const std::string& out) { return testing::RecordedButtons(out) == kTwoClicks; }, 10s))
+            << m_recorder->Output();
         stale = Trimmed(testing::ReadBytes(TokenFile(*m_desktop)));
         ASSERT_FALSE(stale.empty());
         Revoke(*m_desktop, stale);
@@ -243,7 +239,7 @@ TEST_P(StaleTokenOnGnome48, IsRemovedAndTheDesktopAsksOnce) {
     }
     if (GetParam() != Stale::Revoked) testing::WriteBytes(TokenFile(*m_desktop), stale.empty() ? "" : stale + "\n");
 
-    const std::size_t seen = testing::RecordedButtons(m_recorder->out).size();
+    const std::size_t seen = m_recorder->Buttons().size();
     const PlayResult again = PlayTwoRounds(Answer::Allow);
     EXPECT_TRUE(again.asked) << "the desktop did not ask";
     ASSERT_EQ(again.status, 0) << again.err;
@@ -255,7 +251,7 @@ TEST_P(StaleTokenOnGnome48, IsRemovedAndTheDesktopAsksOnce) {
     EXPECT_NE(kept, stale);
 
     // Had the desktop asked again, the refusal would have ended the run.
-    const std::size_t before = testing::RecordedButtons(m_recorder->out).size();
+    const std::size_t before = m_recorder->Buttons().size();
     const PlayResult next = PlayTwoRounds(Answer::Refuse);
     EXPECT_FALSE(next.asked) << "the desktop asked again";
     ASSERT_EQ(next.status, 0) << next.err;
@@ -282,26 +278,6 @@ INSTANTIATE_TEST_SUITE_P(Tokens, StaleTokenOnGnome48,
                              return "";
                          });
 
-// Once allowed, every action lands with the right button and number of
-// presses on its taught pixel, the edges included, and the move-only event
-// leaves the pointer on its pixel.
-TEST_F(PlayerOnGnome48, LandsEveryActionOnItsTaughtPixel) {
-    const std::vector<Event> events = {
-        {1, 1023, 767, 1, 1, MouseAction::LeftClick}, {2, 513, 1, 1, 1, MouseAction::LeftDoubleClick},
-        {3, 777, 555, 1, 1, MouseAction::MoveOnly},   {4, 0, 0, 1, 1, MouseAction::RightClick},
-        {5, 301, 499, 1, 1, MouseAction::RightDoubleClick},
-    };
-    const std::string expected = testing::ExpectedButtons(events);
-    const std::string file = testing::WriteProgramFile(m_dir, events);
-    const PlayResult played = Play(*m_desktop, *m_recorder, {"--play", file, "--rounds", "1"}, Answer::Allow);
-    ASSERT_TRUE(played.asked) << "the portal's question never showed";
-    ASSERT_EQ(played.status, 0) << played.err;
-    EXPECT_TRUE(m_recorder->WaitUntil([&] { return testing::RecordedButtons(m_recorder->out) == expected; }, 10s))
-        << m_recorder->out;
-    EXPECT_NE(m_recorder->out.find("motion 777 555\n"), std::string::npos) << m_recorder->out;
-    EXPECT_TRUE(NoErrors(played.err));
-}
-
 // Plasma 6's KWin casts the screen only where it renders with OpenGL, on a
 // GPU; without a cast its portal opens no remote-desktop session at all.
 bool KdeCastsTheScreen(const KdeDesktop& desktop) {
@@ -319,7 +295,7 @@ TEST(PlayerOnPlasma6, ClicksItsTaughtPixelsInEachRun) {
     };
     const std::string expected = testing::ExpectedButtons(events);
     KdeDesktop desktop;
-    auto recorder = testing::StartXdgClickRecorder(desktop);
+    WaylandClickRecorder recorder(desktop.Environment(), testing::RecorderSurface::Window);
     TempDir dir;
     const std::string file = testing::WriteProgramFile(dir, events);
     for (int run = 1; run <= 2; ++run) {
@@ -334,8 +310,9 @@ TEST(PlayerOnPlasma6, ClicksItsTaughtPixelsInEachRun) {
         EXPECT_TRUE(NoErrors(player.err));
         std::string all;
         for (int i = 0; i < run; ++i) all += expected;
-        EXPECT_TRUE(recorder->WaitUntil([&] { return testing::RecordedButtons(recorder->out) == all; }, 10s))
-            << "run " << run << ":\n" << recorder->out;
+        EXPECT_TRUE(
+            recorder.WaitUntil([&](const std::string& out) { return testing::RecordedButtons(out) == all; }, 10s))
+            << "run " << run << ":\n" << recorder.Output();
     }
 }
 

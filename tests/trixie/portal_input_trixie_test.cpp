@@ -21,7 +21,7 @@
 #include "tests/support/portal_calls.h"
 #include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/xdg_click_recorder.h"
+#include "tests/support/wayland_click_recorder.h"
 
 namespace klikomat {
 namespace {
@@ -120,8 +120,8 @@ TEST_P(PlayerInputOnTrixie, LandsEveryActionOnItsTaughtPixel) {
         desktop = std::make_unique<KdeDesktop>();
     }
     PortalCalls calls(desktop->BusAddress(), kRemoteDesktop);
-    auto recorder =
-        testing::StartXdgClickRecorder(*desktop, static_cast<int>(std::count(expected.begin(), expected.end(), '\n')));
+    auto recorder = std::make_unique<testing::WaylandClickRecorder>(desktop->Environment(),
+                                                                    testing::RecorderSurface::Window);
     TempDir dir;
     ChildProcess player(Klikomat({"--play", testing::WriteProgramFile(dir, events), "--rounds", "1"}, !c.libei),
                         desktop->Environment());
@@ -131,8 +131,9 @@ TEST_P(PlayerInputOnTrixie, LandsEveryActionOnItsTaughtPixel) {
         static_cast<MutterDesktop&>(*desktop).GiveConsent();
     }
     ASSERT_EQ(player.Wait(30s), 0) << player.out << player.err;
-    ASSERT_TRUE(recorder->Wait(10s).has_value()) << recorder->out;
-    EXPECT_EQ(testing::RecordedButtons(recorder->out), expected);
+    const std::size_t count = static_cast<std::size_t>(std::count(expected.begin(), expected.end(), '\n'));
+    ASSERT_TRUE(recorder->WaitForButtons(count, 10s)) << recorder->Output();
+    EXPECT_EQ(recorder->Buttons(), expected);
     EXPECT_EQ(ErrorsBeyondTheStopKey(player.err), "");
     if (c.libei) {
         EXPECT_EQ(calls.Count("ConnectToEIS"), 1) << calls.Summary();
@@ -171,7 +172,8 @@ TEST(PlayerOnGnome48, PlaysTheMiddleButtonTheWheelAndADragThroughTheInputStream)
                                            "400,350", "450,375", "500,400", "550,425", "600,450"};
     MutterDesktop desktop;
     PortalCalls calls(desktop.BusAddress(), kRemoteDesktop);
-    auto recorder = testing::StartXdgClickRecorder(desktop, 4);
+    auto recorder = std::make_unique<testing::WaylandClickRecorder>(desktop.Environment(),
+                                                                    testing::RecorderSurface::Window);
     TempDir dir;
     const std::string file = dir.File("program.klk");
     testing::WriteBytes(file, testing::ProgramBytes(events) + testing::ExtensionBlock(settings));
@@ -181,10 +183,10 @@ TEST(PlayerOnGnome48, PlaysTheMiddleButtonTheWheelAndADragThroughTheInputStream)
     ASSERT_TRUE(recorder->WaitForOutput("deactivated\n", 10s)) << "the portal's question never showed";
     desktop.GiveConsent();
     ASSERT_EQ(player.Wait(30s), 0) << player.err;
-    ASSERT_TRUE(recorder->Wait(10s).has_value()) << recorder->out;
+    ASSERT_TRUE(recorder->WaitForButtons(4, 10s)) << recorder->Output();
     std::string actions;
     std::vector<std::string> moves;
-    std::istringstream lines(testing::DescribePointer(testing::ParsePointerLines(recorder->out)));
+    std::istringstream lines(testing::DescribePointer(recorder->Pointer()));
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("move to ", 0) == 0) {
             moves.push_back(line.substr(8));
@@ -198,7 +200,7 @@ TEST(PlayerOnGnome48, PlaysTheMiddleButtonTheWheelAndADragThroughTheInputStream)
     auto onPath = path.begin();
     for (const std::string& move : moves) {
         onPath = std::find(onPath, path.end(), move);
-        ASSERT_NE(onPath, path.end()) << move << " is not on the way, or out of order:\n" << recorder->out;
+        ASSERT_NE(onPath, path.end()) << move << " is not on the way, or out of order:\n" << recorder->Output();
     }
     EXPECT_EQ(calls.Count("ConnectToEIS"), 1) << calls.Summary();
     EXPECT_EQ(calls.Summary("Notify"), "");
@@ -224,11 +226,12 @@ TEST(PlayerOnPlasma6, TheStopKeyPressedOnTheDesktopStopsTheRun) {
     if (!KwinCanCast()) GTEST_SKIP() << kNoRenderNode;
     KdeDesktop desktop;
     PortalCalls calls(desktop.BusAddress(), kGlobalShortcuts);
-    auto recorder = testing::StartXdgClickRecorder(desktop);
+    auto recorder = std::make_unique<testing::WaylandClickRecorder>(desktop.Environment(),
+                                                                    testing::RecorderSurface::Window);
     TempDir dir;
     const std::string file = testing::WriteProgramFile(dir, {{1, 600, 500, 1, 1, MouseAction::LeftClick}});
     ChildProcess player(Klikomat({"--play", file}), desktop.Environment());
-    ASSERT_TRUE(recorder->WaitUntil([&] { return testing::RecordedButtons(recorder->out) != ""; }, 20s))
+    ASSERT_TRUE(recorder->WaitUntil([&](const std::string& out) { return testing::RecordedButtons(out) != ""; }, 20s))
         << player.out << player.err;
     ASSERT_TRUE(player.WaitUntil([&] { return calls.Count("BindShortcuts") == 1; }, 20s)) << calls.Summary();
 
@@ -247,7 +250,8 @@ TEST(PlayerOnPlasma6, TheStopKeyPressedOnTheDesktopStopsTheRun) {
 TEST(PlayerOnGnome48, TheStopKeyAddedInTheShellsDialogStopsTheRun) {
     GnomeShellDesktop desktop;
     PortalCalls calls(desktop.BusAddress(), kGlobalShortcuts);
-    auto recorder = testing::StartXdgClickRecorder(desktop);
+    auto recorder = std::make_unique<testing::WaylandClickRecorder>(desktop.Environment(),
+                                                                    testing::RecorderSurface::Window);
     TempDir dir;
     // Clicks away from the dialogs, with time between for the test's own.
     const std::string file = testing::WriteProgramFile(dir, {{1, 100, 700, 1, 2, MouseAction::LeftClick}});
@@ -255,17 +259,17 @@ TEST(PlayerOnGnome48, TheStopKeyAddedInTheShellsDialogStopsTheRun) {
     ASSERT_TRUE(player.WaitForOutput(kWaiting, 20s)) << player.out << player.err;
     ASSERT_TRUE(recorder->WaitForOutput("deactivated\n", 10s)) << "the portal's question never showed";
     desktop.GiveConsent();
-    ASSERT_TRUE(recorder->WaitUntil([&] { return testing::RecordedButtons(recorder->out) != ""; }, 20s))
+    ASSERT_TRUE(recorder->WaitUntil([&](const std::string& out) { return testing::RecordedButtons(out) != ""; }, 20s))
         << player.out << player.err;
     // The shortcuts dialog takes the activation from the recorder again.
     ASSERT_TRUE(player.WaitUntil([&] { return calls.Count("BindShortcuts") == 1; }, 20s)) << calls.Summary();
     ASSERT_TRUE(recorder->WaitUntil(
-        [&] {
-            const std::size_t deactivated = recorder->out.rfind("deactivated\n");
-            return deactivated != std::string::npos && deactivated > recorder->out.rfind("\nactivated\n");
+        [&](const std::string& out) {
+            const std::size_t deactivated = out.rfind("deactivated\n");
+            return deactivated != std::string::npos && deactivated > out.rfind("\nactivated\n");
         },
         20s))
-        << recorder->out;
+        << recorder->Output();
     // Added again should the clicks come before the dialog takes them (seen
     // on a busy machine: the dialog still up, nothing added).
     for (int attempt = 0; attempt < 3 && calls.Count("ListShortcuts") < 2; ++attempt) {
@@ -273,7 +277,7 @@ TEST(PlayerOnGnome48, TheStopKeyAddedInTheShellsDialogStopsTheRun) {
         player.WaitUntil([&] { return calls.Count("ListShortcuts") >= 2; }, 10s);
     }
     ASSERT_GE(calls.Count("ListShortcuts"), 2)
-        << calls.Summary() << player.err << desktop.Log("portal") << desktop.Log("portal-gnome") << recorder->out;
+        << calls.Summary() << player.err << desktop.Log("portal") << desktop.Log("portal-gnome") << recorder->Output();
 
     ASSERT_EQ(PressUntilStopped(player, [&] { desktop.Pointer().TapKey(GnomeShellDesktop::kF8); }), 0)
         << player.out << player.err;

@@ -32,8 +32,7 @@ TEST_F(WindowOnGnome48, TheStopKeyAddedInTheShellsDialogStopsTheRun) {
     // A refusal's message box is caught, not left waiting for a hand.
     testing::MessageCatcher messages;
     const auto recorded = [&] {
-        m_recorder->Buttons();
-        return m_recorder->All();
+        return m_recorder->Output();
     };
     // Asked again (at most twice more) when the answer missed the switch
     // while the shell was still opening the dialog: the run then stops with

@@ -79,7 +79,8 @@ private:
 class WindowOnGnome48 : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_recorder = std::make_unique<testing::ClickRecorder>(MutterEnvironment::Get().Environment());
+        m_recorder = std::make_unique<testing::WaylandClickRecorder>(MutterEnvironment::Get().Environment(),
+                                                                  testing::RecorderSurface::Window);
     }
 
     // A left click once a day in a corner no window is placed in, taught once
@@ -94,8 +95,7 @@ protected:
 
     // The recorder's output so far.
     std::string Recorded() {
-        m_recorder->Buttons();
-        return m_recorder->All();
+        return m_recorder->Output();
     }
     std::size_t Park() {
         return testing::ParkOnTheDialogMargin(MutterEnvironment::Get(), [&] { return Recorded(); });
@@ -103,10 +103,10 @@ protected:
     bool QuestionShown(std::size_t parked) { return testing::DialogShown(Recorded(), parked) != std::string::npos; }
 
     EventProgram m_program;
-    std::unique_ptr<testing::ClickRecorder> m_recorder;
+    std::unique_ptr<testing::WaylandClickRecorder> m_recorder;
 };
 
-constexpr char kClick[] = "press 1 1000 740\nrelease 1 1000 740\n";
+constexpr char kClick[] = "press 1 at 1000,740\nrelease 1 at 1000,740\n";
 
 // The first window's Start asks; once allowed it clicks on the taught pixel,
 // and the position box shows the pointer where the desktop puts it. A second
@@ -138,7 +138,7 @@ TEST_F(WindowOnGnome48, AsksOnceFollowsThePointerAndASecondWindowRunsWithoutAski
         }
         ASSERT_TRUE(PumpUntil([&] { return m_recorder->Buttons() == kClick; }))
             << first.Text(IDC_STATUS) << ": " << (messages.texts.empty() ? "" : messages.texts[0]) << "\n"
-            << m_recorder->All();
+            << m_recorder->Output();
         EXPECT_FALSE(first.Window().FindWindow(IDC_EVENT_X)->IsEnabled()) << "not running";
         first.Press(IDC_STOP);
         EXPECT_TRUE(PumpUntil([&] { return first.Text(IDC_CURRENT_POS) == "1000, 740"; }))
@@ -168,7 +168,7 @@ TEST_F(WindowOnGnome48, AsksOnceFollowsThePointerAndASecondWindowRunsWithoutAski
         }
         // A refusal ends the wait with its message.
         return m_recorder->Buttons() == twoClicks || !messages.texts.empty();
-    })) << second.Text(IDC_STATUS) << "\n" << m_recorder->All();
+    })) << second.Text(IDC_STATUS) << "\n" << m_recorder->Output();
     EXPECT_FALSE(asked) << "the desktop asked again";
     EXPECT_FALSE(saidWaiting) << "the window waited for a question that never came";
     EXPECT_EQ(m_recorder->Buttons(), twoClicks) << (messages.texts.empty() ? "" : messages.texts[0]);
@@ -209,7 +209,8 @@ TEST_F(WindowOnGnome48, SetTeachesThePixelClickedOnTheCovers) {
     ASSERT_EQ(m_program.capturing, 0) << "the click was not taken";
     EXPECT_EQ(m_program.eventX[1], 300);
     EXPECT_EQ(m_program.eventY[1], 200);
-    Pump(300);
+    // Once the covers had the click, the recorder's sync shows whether it
+    // had it too.
     EXPECT_EQ(m_recorder->Buttons(), "") << "the click went through";
 }
 

@@ -44,7 +44,7 @@ class PlayerOnSway : public ::testing::TestWithParam<Layout> {};
 TEST_P(PlayerOnSway, LandsEveryPressOnItsTaughtPixel) {
     const Layout layout = GetParam();
     SwayServer sway(layout.outputs);
-    Recorder recorder(sway);
+    Recorder recorder(sway.Environment());
     TempDir dir;
     const std::string file = testing::WriteProgramFile(dir, layout.events);
 
@@ -52,7 +52,6 @@ TEST_P(PlayerOnSway, LandsEveryPressOnItsTaughtPixel) {
     ASSERT_EQ(player.Wait(60s), 0) << player.err;
     const std::string expected = testing::ExpectedButtons(layout.events);
     recorder.WaitForButtons(static_cast<std::size_t>(std::count(expected.begin(), expected.end(), '\n')), 5s);
-    recorder.Settle();
 
     EXPECT_EQ(recorder.Buttons(), expected);
     const Event& move = layout.events.back();
@@ -88,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
 // clicks by.
 TEST(PlayerOnSwayWhoseLayoutChanges, LandsOnTheTaughtPixelOfTheLayoutAsItIsNow) {
     SwayServer sway({{0, 0, 1024, 768, 1}, {1024, 0, 1024, 768, 2}});
-    Recorder recorder(sway);
+    Recorder recorder(sway.Environment());
     TempDir dir;
     const std::string file = dir.File("program.klk");
     testing::WriteBytes(file, testing::ProgramBytes({{1, 300, 200, 1, 1, MouseAction::LeftClick}}) +
@@ -118,7 +117,7 @@ TEST(PlayerOnSwayWhoseLayoutChanges, LandsOnTheTaughtPixelOfTheLayoutAsItIsNow) 
 // with status 0; a second --stop finds nothing to stop.
 TEST(StopRequest, EndsThePlayerOfTheSession) {
     SwayServer sway;
-    Recorder recorder(sway);
+    Recorder recorder(sway.Environment());
     TempDir dir;
     const std::string file = testing::WriteProgramFile(dir, {{5, 300, 200, 1, 86400, MouseAction::LeftClick}});
     ChildProcess player(Klikomat({"--play", file}), sway.Environment());
@@ -158,7 +157,7 @@ TEST(StopKeyOnSway, AChosenKeyIsToldOnceAsNotAvailableAndTheRunGoesOn) {
 TEST(StopRequest, LeavesOtherSessionsAlone) {
     SwayServer sway;
     SwayServer other;
-    Recorder recorder(sway);
+    Recorder recorder(sway.Environment());
     TempDir dir;
     const std::string file = testing::WriteProgramFile(dir, {{5, 300, 200, 1, 86400, MouseAction::LeftClick}});
     ChildProcess player(Klikomat({"--play", file}), sway.Environment());

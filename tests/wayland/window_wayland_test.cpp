@@ -30,6 +30,7 @@
 #include "tests/support/cross_shape.h"
 #include "tests/support/rgb_image.h"
 #include "tests/support/test_toolkit.h"
+#include "tests/support/wayland_click_recorder.h"
 #include "tests/support/wayland_compositor.h"
 #include "tests/support/wayland_keyboard.h"
 #include "ui/automation_dlg.h"
@@ -72,31 +73,8 @@ using testing::Pump;
 using testing::PumpUntil;
 
 // The recorder on every output, above ordinary windows and below the covers.
-class Recorder {
-public:
-    Recorder() : m_process({WAYLAND_CLICK_RECORDER}, SwayEnvironment::Sway().Environment()) {
-        if (!m_process.WaitForOutput("ready\n", 10s)) throw std::runtime_error("recorder: " + m_process.err);
-    }
-    // "press|release BUTTON X Y" a line, without the times.
-    std::string Buttons() {
-        m_process.WaitForOutput("\n\n", 200ms);
-        std::string text;
-        std::istringstream lines(m_process.out);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("press", 0) != 0 && line.rfind("release", 0) != 0) continue;
-            std::istringstream fields(line);
-            std::string state, button, x, y;
-            fields >> state >> button >> x >> y;
-            text += state + " " + button + " " + x + " " + y + "\n";
-        }
-        return text;
-    }
-
-    // Whether the recorder has printed this much by now.
-    bool Shows(const std::string& text) { return m_process.WaitForOutput(text, 10ms); }
-
-private:
-    ChildProcess m_process;
+struct Recorder : testing::WaylandClickRecorder {
+    Recorder() : WaylandClickRecorder(SwayEnvironment::Sway().Environment()) {}
 };
 
 // The window on the wlroots backend, and a mouse of the test's own: a second
@@ -213,10 +191,10 @@ TEST_P(TeachingOnSway, RecordsThePressedPixelAndNothingReachesTheProgramBelow) {
     // recorder gets it after anything of the taught click, which shows that
     // nothing of that one came, however late it might have.
     Click();
-    const std::string pixel = std::to_string(teach.x) + " " + std::to_string(teach.y);
-    EXPECT_TRUE(PumpUntil([&] { return recorder.Buttons().find("release 1 " + pixel) != std::string::npos; }))
+    const std::string pixel = std::to_string(teach.x) + "," + std::to_string(teach.y);
+    EXPECT_TRUE(PumpUntil([&] { return recorder.Buttons().find("release 1 at " + pixel) != std::string::npos; }))
         << recorder.Buttons();
-    EXPECT_EQ(recorder.Buttons(), "press 1 " + pixel + "\nrelease 1 " + pixel + "\n");
+    EXPECT_EQ(recorder.Buttons(), "press 1 at " + pixel + "\nrelease 1 at " + pixel + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, TeachingOnSway,
@@ -252,7 +230,7 @@ TEST_F(WindowOnSway, TheReleaseOfAHeldTeachingPressReachesNoOne) {
     Click();
     EXPECT_TRUE(PumpUntil([&] {
         const std::string buttons = recorder.Buttons();
-        return buttons.find("press 1 340 230") == 0 && buttons.find("release 1 340 230") != std::string::npos;
+        return buttons.find("press 1 at 340,230") == 0 && buttons.find("release 1 at 340,230") != std::string::npos;
     })) << recorder.Buttons();
 }
 
@@ -274,7 +252,7 @@ TEST_F(WindowOnSway, EscapeGivesUpTeaching) {
     EXPECT_EQ(m_program.eventX[4], 0);
     EXPECT_EQ(m_program.eventAction[4], 4);
     Click();
-    EXPECT_TRUE(PumpUntil([&] { return recorder.Buttons().find("press 1 600 300") != std::string::npos; }))
+    EXPECT_TRUE(PumpUntil([&] { return recorder.Buttons().find("press 1 at 600,300") != std::string::npos; }))
         << recorder.Buttons();
     EXPECT_EQ(m_program.eventEnabled[4], 0);
 }
@@ -438,8 +416,9 @@ TEST_P(StopInAHoldOnSway, EndsTheHoldAndLetsGoOfTheButton) {
     m_program.eventAction[1] = static_cast<std::int16_t>(MouseAction::RightClick);
     m_program.extensions.events[1].holdMs = kMaxHoldMs;
     Press(IDC_START);
-    ASSERT_TRUE(PumpUntil([&] { return recorder.Shows("press 3 600 300"); })) << recorder.Buttons();
-    ASSERT_FALSE(recorder.Shows("release"));  // the hold is on
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Buttons().find("press 3 at 600,300") != std::string::npos; }))
+        << recorder.Buttons();
+    ASSERT_EQ(recorder.Buttons().find("release"), std::string::npos);  // the hold is on
 
     if (GetParam().request) {
         ChildProcess stop({KLIKOMAT_EXECUTABLE, "--stop"}, SwayEnvironment::Sway().Environment());
@@ -452,10 +431,11 @@ TEST_P(StopInAHoldOnSway, EndsTheHoldAndLetsGoOfTheButton) {
         keyboard.Type(57);  // Space
     }
     // Far below the hold's ten seconds, however busy the machine.
-    EXPECT_TRUE(PumpUntil([&] { return recorder.Shows("release 3 600 300"); }, 5000)) << recorder.Buttons();
+    EXPECT_TRUE(PumpUntil([&] { return recorder.Buttons().find("release 3 at 600,300") != std::string::npos; }, 5000))
+        << recorder.Buttons();
     EXPECT_EQ(m_program.stopped, 1);
     EXPECT_EQ(Text(IDC_STATUS), "Event Execution Stopped");
-    EXPECT_EQ(recorder.Buttons(), "press 3 600 300\nrelease 3 600 300\n");
+    EXPECT_EQ(recorder.Buttons(), "press 3 at 600,300\nrelease 3 at 600,300\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, StopInAHoldOnSway,
