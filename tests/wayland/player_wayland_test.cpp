@@ -139,7 +139,7 @@ TEST(StopRequest, EndsThePlayerOfTheSession) {
 // goes on until Klikomat --stop; without --stop-key nothing is said.
 TEST(StopKeyOnSway, AChosenKeyIsToldOnceAsNotAvailableAndTheRunGoesOn) {
     SwayServer sway;
-    Recorder recorder(sway);
+    Recorder recorder(sway.Environment());
     TempDir dir;
     const std::string file = testing::WriteProgramFile(dir, {{5, 300, 200, 1, 1, MouseAction::LeftClick}});
     ChildProcess player(Klikomat({"--play", file, "--stop-key", "Pause"}), sway.Environment());
