@@ -1,5 +1,7 @@
 #include "playback/run_scheduler.h"
 
+#include <utility>
+
 #include "model/decimal_text.h"
 #include "playback/mouse_action.h"
 
@@ -19,12 +21,14 @@ bool RunScheduler::StartRun() {
     m_program.nextEvent = static_cast<std::int16_t>(first);
     m_program.stopped = 0;
     m_roundsDone = 0;
+    m_paused = false;
     m_view.SetEditingEnabled(false);
     return true;
 }
 
 void RunScheduler::StopRun() {
     m_program.stopped = 1;
+    m_paused = false;
     m_view.ShowStatus(kStoppedStatusText);
     m_view.SetEditingEnabled(true);
     m_view.ArmTimer(kIdleTickMs);
@@ -32,7 +36,22 @@ void RunScheduler::StopRun() {
 
 void RunScheduler::OnTick() {
     ShowCursorPosition();
-    if (m_program.stopped == 0) RunNextEvent(m_program.nextEvent);
+    if (m_program.stopped == 0 && !m_paused) RunNextEvent(m_program.nextEvent);
+}
+
+bool RunScheduler::PauseRun() {
+    if (m_program.stopped != 0 || m_paused) return false;
+    m_paused = true;
+    if (m_performing != 0) m_pausedInBurst = true;
+    return true;
+}
+
+bool RunScheduler::ResumeRun() {
+    if (m_program.stopped != 0 || !m_paused) return false;
+    m_paused = false;
+    // The wait in progress belongs to what played before the pause.
+    m_view.ArmTimer(kIdleTickMs);
+    return true;
 }
 
 void RunScheduler::ShowCursorPosition() {
@@ -71,7 +90,16 @@ void RunScheduler::RunNextEvent(int n) {
             // Showing an event caps its wait, whichever view showed it.
             m_program.CapEventWait(n);
             FollowTheScreen();
+            m_performing = n;
+            m_pausedInBurst = false;
             PerformAction(m_program, n, m_input, m_view, m_variation);
+            m_performing = 0;
+            if (std::exchange(m_pausedInBurst, false)) {
+                // Cut short: the same event again at the resume, counted once.
+                m_program.nextEvent = static_cast<std::int16_t>(n);
+                if (m_paused) m_view.ArmTimer(kIdleTickMs);
+                return;
+            }
             executed = true;
         }
         if (n == kMaxEvents) ++m_roundsDone;

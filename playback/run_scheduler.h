@@ -42,6 +42,17 @@ public:
     void RunNextEvent(int n);
     void FollowTheScreen();
 
+    // A run paused keeps its place and plays nothing until resumed; both
+    // say whether anything changed, and are harmless when idle. A pause
+    // that comes in the middle of an event's burst (from a wait inside it)
+    // gives that event again at the resume, its burst from the start and then
+    // its wait; the input's owner lets go of what the cut burst held. A pause
+    // in the wait after a burst resumes with the next event. Either way the
+    // resume plays at the next idle tick, however long the wait was.
+    bool PauseRun();
+    bool ResumeRun();
+    bool Paused() const { return m_paused; }
+
 private:
     EventProgram& m_program;
     RunView& m_view;
@@ -49,6 +60,12 @@ private:
     Variation m_variation;
     // Times the run has wrapped back to its first event since Start.
     std::int64_t m_roundsDone = 0;
+    bool m_paused = false;
+    // The event whose burst is being performed, 0 outside a burst.
+    int m_performing = 0;
+    bool m_pausedInBurst = false;
 };
+
+
 
 }  // namespace klikomat

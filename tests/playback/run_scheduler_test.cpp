@@ -1,5 +1,7 @@
 #include "playback/run_scheduler.h"
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/recording_desktop.h"
@@ -228,6 +230,81 @@ TEST_F(RunSchedulerTest, StartCountsTheRoundsAfresh) {
     EXPECT_EQ(ExecutedOver(3), (std::vector<int>{2, 5}));
     EXPECT_EQ(program.stopped, 1);
     EXPECT_EQ(desktop.calls, (Calls{"cursor 0, 0", "status Event Execution Stopped", "editing 1", "timer 30"}));
+}
+
+// The desktop of a run that a key pauses from inside a burst's wait, as the
+// player's waits do.
+class PausingInput final : public MouseInput {
+public:
+    explicit PausingInput(MouseInput& desktop) : m_desktop(desktop) {}
+    void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::int32_t data,
+                     std::uintptr_t extra) override {
+        m_desktop.mouse_event(flags, dx, dy, data, extra);
+    }
+    void Sleep(std::uint32_t milliseconds) override {
+        m_desktop.Sleep(milliseconds);
+        if (pauseInBurst && std::exchange(pauseInBurst, false)) scheduler->PauseRun();
+    }
+    ScreenPoint GetCursorPos() override { return m_desktop.GetCursorPos(); }
+    ScreenSize GetScreenSize() override { return m_desktop.GetScreenSize(); }
+
+    RunScheduler* scheduler = nullptr;
+    bool pauseInBurst = false;
+
+private:
+    MouseInput& m_desktop;
+};
+
+// Steps: 't' a tick, 'b' a tick whose burst is paused at its first wait, 'p'
+// a pause between ticks, 'r' a resume. The events each step shows, in order.
+TEST_F(RunSchedulerTest, APauseKeepsTheRunsPlaceAndABurstCutShortPlaysAgain) {
+    const struct {
+        const char* steps;
+        std::int32_t rounds;
+        std::vector<int> executed;
+        int stopped;
+    } cases[] = {
+        {"ptttrtt", 0, {2, 5}, 0},          // started paused: nothing until the resume
+        {"ttpttrt", 0, {2, 5, 2}, 0},       // a pause in the wait after 5: 2 comes next
+        {"tbttrtt", 0, {2, 5, 5, 2}, 0},    // 5 cut short plays again from its start
+        {"btrtt", 1, {2, 2, 5}, 0},         // the cut burst is not a round's progress
+        {"tbrttt", 1, {2, 5, 5}, 1},        // the round ends once 5 has played whole
+        {"tpprrt", 0, {2, 5}, 0},           // a second pause or resume changes nothing
+    };
+    PausingInput input(desktop);
+    RunScheduler pausing(program, desktop, input);
+    input.scheduler = &pausing;
+    for (const auto& c : cases) {
+        program.ResetProgram();
+        Enable(2, 1, 0);
+        Enable(5, 1, 0);
+        program.extensions.rounds = c.rounds;
+        ASSERT_TRUE(pausing.StartRun());
+        std::vector<int> executed;
+        for (const char* step = c.steps; *step != '\0'; ++step) {
+            desktop.calls.clear();
+            if (*step == 'p') pausing.PauseRun();
+            if (*step == 'r') {
+                // The resume plays at the next idle tick, not after the wait in progress.
+                const bool resumed = pausing.ResumeRun();
+                EXPECT_EQ(desktop.calls, resumed ? Calls{"timer 30"} : Calls{}) << c.steps;
+            }
+            if (*step != 't' && *step != 'b') continue;
+            input.pauseInBurst = *step == 'b';
+            pausing.OnTick();
+            for (const std::string& call : desktop.calls) {
+                if (call.rfind("show ", 0) == 0) executed.push_back(std::stoi(call.substr(5)));
+            }
+            // A burst cut short leaves the paused run at the idle tick.
+            if (*step == 'b') EXPECT_EQ(desktop.calls.back(), "timer 30") << c.steps;
+        }
+        EXPECT_EQ(executed, c.executed) << c.steps;
+        EXPECT_EQ(program.stopped, c.stopped) << c.steps;
+        EXPECT_FALSE(pausing.Paused() && program.stopped != 0) << c.steps;
+        pausing.StopRun();
+        EXPECT_FALSE(pausing.Paused());
+        EXPECT_FALSE(pausing.ResumeRun());
+    }
 }
 
 }  // namespace
