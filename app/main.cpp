@@ -60,6 +60,12 @@ int main(int argc, char** systemArgv) {
         return klikomat::RunPlayerModule(argc, argv);
     case CommandLine::Mode::Stop:
         return klikomat::RunStop(std::cerr);
+    case CommandLine::Mode::Toggle:
+        return klikomat::RunStop(std::cerr, klikomat::RunVerb::Toggle);
+    case CommandLine::Mode::Pause:
+        return klikomat::RunStop(std::cerr, klikomat::RunVerb::Pause);
+    case CommandLine::Mode::Resume:
+        return klikomat::RunStop(std::cerr, klikomat::RunVerb::Resume);
     case CommandLine::Mode::Window:
         break;
     }

@@ -9,6 +9,7 @@
 
 #include "model/program_extensions.h"
 #include "model/seconds_text.h"
+#include "platform/keys/run_key_name.h"
 
 namespace klikomat {
 
@@ -41,10 +42,15 @@ enum : int {
     kPlay,
     kBackendInfo,
     kStop,
+    kToggle,
+    kPause,
+    kResume,
     kTicks,
     kScreen,
     kBackend,
     kStopKey,
+    kToggleKey,
+    kHoldKey,
     kRounds,
     kFor,
     kSeed,
@@ -60,9 +66,14 @@ const option kOptions[] = {
     {"backend", required_argument, nullptr, kBackend},
     {"backend-info", no_argument, nullptr, kBackendInfo},
     {"stop", no_argument, nullptr, kStop},
+    {"toggle", no_argument, nullptr, kToggle},
+    {"pause", no_argument, nullptr, kPause},
+    {"resume", no_argument, nullptr, kResume},
     {"ticks", required_argument, nullptr, kTicks},
     {"screen", required_argument, nullptr, kScreen},
     {"stop-key", required_argument, nullptr, kStopKey},
+    {"toggle-key", required_argument, nullptr, kToggleKey},
+    {"hold-key", required_argument, nullptr, kHoldKey},
     {"rounds", required_argument, nullptr, kRounds},
     {"for", required_argument, nullptr, kFor},
     {"seed", required_argument, nullptr, kSeed},
@@ -197,6 +208,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             case kStop:
                 setMode(CommandLine::Mode::Stop, "--stop");
                 break;
+            case kToggle:
+            case kPause:
+            case kResume:
+                setMode(found == kToggle  ? CommandLine::Mode::Toggle
+                        : found == kPause ? CommandLine::Mode::Pause
+                                          : CommandLine::Mode::Resume,
+                        NameOf(found));
+                break;
             case kTicks: {
                 long ticks = 0;
                 if (!ParseCount(value, ticks)) throw UsageError{"--ticks needs a whole number, not '" + value + "'"};
@@ -222,6 +241,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 }
                 line.stopKey = value;
                 line.stopKeyGiven = true;
+                break;
+            case kToggleKey:
+            case kHoldKey:
+                if (!ParseRunKeyName(value)) {
+                    throw UsageError{NameOf(found) + " needs " + RunKeyNamesWanted() + ", not '" + value + "'"};
+                }
+                (found == kToggleKey ? line.toggleKey : line.holdKey) = value;
                 break;
             case kRounds: {
                 const std::optional<std::int64_t> rounds = klikomat::ParseCount(value, kMaxRounds);
@@ -293,6 +319,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (line.stopKeyGiven && line.mode != CommandLine::Mode::Window && line.mode != CommandLine::Mode::Play) {
         throw UsageError{"--stop-key goes with the window or --play"};
     }
+    if (!line.toggleKey.empty() && line.mode != CommandLine::Mode::Play) {
+        throw UsageError{"--toggle-key goes with --play"};
+    }
+    if (!line.holdKey.empty() && line.mode != CommandLine::Mode::Play) {
+        throw UsageError{"--hold-key goes with --play"};
+    }
     return line;
 }
 
@@ -317,6 +349,16 @@ constexpr char kStopKeyHelp[] =
     "  --stop-key KEY    the key that stops a run from any program, by X key name\n"
     "                    (default: F8; X11 sessions)\n";
 #endif
+constexpr char kRunKeysHelp[] =
+    "  --toggle-key KEY  --play starts paused; KEY starts, pauses and resumes the\n"
+    "                    run: an X key name, with ctrl+, alt+, shift+ or super+\n"
+    "                    before it if need be, or Button2, Button8 (back) or\n"
+    "                    Button9 (forward) (X11 sessions)\n"
+    "  --hold-key KEY    --play starts paused and plays only while KEY is held\n"
+    "                    (names as --toggle-key; X11 sessions)\n"
+    "  --toggle          start or pause the run of the Klikomat of this user and\n"
+    "                    session, as its start/stop key does (--play)\n"
+    "  --pause           pause that run; --resume: play it again (--play)\n";
 
 }  // namespace
 
@@ -324,8 +366,9 @@ std::string UsageText(const std::string& programName) {
     return "Usage: " + programName + " [--backend NAME] [--stop-key KEY] [--] [FILE.klk]\n"
            "       " + programName + " --dump FILE\n"
            "       " + programName + " --dry-run FILE [--ticks N] [--screen WIDTHxHEIGHT] [LIMITS]\n"
-           "       " + programName + " --play FILE [--ticks N] [--backend NAME] [--stop-key KEY] [LIMITS]\n"
-           "       " + programName + " --stop\n"
+           "       " + programName + " --play FILE [--ticks N] [--backend NAME] [--stop-key KEY]\n"
+           "                [--toggle-key KEY] [--hold-key KEY] [LIMITS]\n"
+           "       " + programName + " --stop | --toggle | --pause | --resume\n"
            "       " + programName + " --backend-info [--backend NAME]\n"
            "\n"
            "Plays a programmed list of mouse events in an endless loop.\n"
@@ -346,7 +389,7 @@ std::string UsageText(const std::string& programName) {
            + kBackendHelp +
            "  --backend-info    print which backend this session gets, and why\n"
            "  --stop            stop the run of the Klikomat of this user and session\n"
-           + kStopKeyHelp +
+           + kStopKeyHelp + kRunKeysHelp +
            "  --help            print this help\n"
            "  --version         print the version\n"
            "  --                end of the options: a FILE after it may start with -\n"

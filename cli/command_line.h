@@ -20,7 +20,7 @@ struct RunOverrides {
 };
 
 struct CommandLine {
-    enum class Mode { Window, Dump, DryRun, Play, Help, Version, BackendInfo, Stop };
+    enum class Mode { Window, Dump, DryRun, Play, Help, Version, BackendInfo, Stop, Toggle, Pause, Resume };
 
     Mode mode = Mode::Window;
     std::string file;                 // the program file; empty for a bare window
@@ -30,6 +30,8 @@ struct CommandLine {
     std::string backend;              // --backend NAME (ParseBackendName); empty: chosen from the session
     std::string stopKey = kDefaultStopKeyName;  // --stop-key KEYSYM (window and --play)
     bool stopKeyGiven = false;
+    std::string toggleKey;            // --toggle-key KEY (--play); empty: none
+    std::string holdKey;              // --hold-key KEY (--play); empty: none
     RunOverrides overrides;
 };
 

@@ -155,12 +155,15 @@ int RunDryRun(const std::string& file, long ticks, ScreenSize screen, std::ostre
     return kExitOk;
 }
 
-int RunStop(std::ostream& err) {
-    switch (SendStopRequest()) {
+int RunStop(std::ostream& err, RunVerb verb) {
+    switch (SendRunRequest(verb)) {
     case StopOutcome::Stopped:
         return kExitOk;
     case StopOutcome::NothingRunning:
         err << "Klikomat: no run was in progress in the Klikomat of this session.\n";
+        return kExitFailure;
+    case StopOutcome::CannotPause:
+        err << "Klikomat: the Klikomat of this session cannot pause its run; only Klikomat --stop reaches it.\n";
         return kExitFailure;
     case StopOutcome::NoKlikomat:
         break;

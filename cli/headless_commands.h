@@ -5,6 +5,7 @@
 
 #include "cli/command_line.h"
 #include "model/event_program.h"
+#include "platform/system/stop_requests.h"
 #include "playback/mouse_input.h"
 
 namespace klikomat {
@@ -34,7 +35,8 @@ int RunDryRun(const std::string& file, long ticks, ScreenSize screen, std::ostre
               const RunOverrides& overrides = {});
 
 // --stop: stops the run of every Klikomat of this user and session; 0 when a
-// run was stopped.
-int RunStop(std::ostream& err);
+// run was stopped. --toggle, --pause, --resume the same with their verb: 0
+// when a run did it.
+int RunStop(std::ostream& err, RunVerb verb = RunVerb::Stop);
 
 }  // namespace klikomat

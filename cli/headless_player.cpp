@@ -95,28 +95,72 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, con
     }
 
     // The stop key ends the waits as a stop signal does, where the backend
-    // has one; the process's end lets go of it.
-    RunKeys runKeys(*backend, RunKeys::Holder::Player, line.stopKey);
-    const auto tell = [&err, &line](const RunKeyNews& news) {
+    // has one; the process's end lets go of it. A start/stop or hold key, or
+    // a verb from a terminal, pauses and resumes: a pause cuts a burst short
+    // through the waits' interrupt, as a stop does, and the burst lets go of
+    // what it holds.
+    RunKeys runKeys(*backend, RunKeys::Holder::Player, line.stopKey, {line.toggleKey, line.holdKey});
+    const auto pausedText = [&line]() -> std::string {
+        if (!line.toggleKey.empty()) return "Paused: press " + line.toggleKey + " to resume";
+        if (!line.holdKey.empty()) return "Paused: hold " + line.holdKey + " to play";
+        return "Paused: Klikomat --resume plays on";
+    };
+    const auto pauseOrResume = [&](bool pause) {
+        if (!(pause ? scheduler.PauseRun() : scheduler.ResumeRun())) return;
+        out << (pause ? pausedText() : std::string("Resumed")) << std::endl;
+        signals.Interrupt();
+    };
+    const auto act = [&](RunVerb verb) {
+        if (verb == RunVerb::Toggle) pauseOrResume(!scheduler.Paused());
+        if (verb == RunVerb::Pause || verb == RunVerb::Resume) pauseOrResume(verb == RunVerb::Pause);
+    };
+    const auto tell = [&](const RunKeyNews& news) {
         for (const RunKeyProblem& problem : news.problems) {
             // A desktop without a stop key at all is worth a word where the
             // user chose a key for it; the desktops' table says which have none.
-            if (problem.kind == RunKeyProblem::Kind::NotAvailable && !line.stopKeyGiven) continue;
+            if (problem.kind == RunKeyProblem::Kind::NotAvailable && problem.key == RunKey::Stop &&
+                !line.stopKeyGiven) {
+                continue;
+            }
             if (!problem.message.empty()) err << problem.message << std::endl;
+        }
+        for (const RunKeyNews::Change& change : news.changes) {
+            if (change.key == RunKey::Toggle && change.down) act(RunVerb::Toggle);
+            if (change.key == RunKey::Hold) act(change.down ? RunVerb::Resume : RunVerb::Pause);
         }
         return news.Fired(RunKey::Stop);
     };
+    if (!line.toggleKey.empty() || !line.holdKey.empty()) {
+        scheduler.PauseRun();
+        out << (!line.toggleKey.empty() ? "Paused: press " + line.toggleKey + " to start"
+                                        : "Paused: hold " + line.holdKey + " to play")
+            << std::endl;
+    }
     // A press read with the grab's answer stops at the watch's first ask.
     bool stopAtStart = tell(runKeys.BeginRun());
-    // The waits watch one descriptor: the stop key's, the only one today.
     for (int descriptor : runKeys.Descriptors()) {
         signals.WatchDescriptor(descriptor, [&runKeys, &tell, &stopAtStart] {
             return tell(runKeys.TakeNews()) || std::exchange(stopAtStart, false);
         });
     }
+    if (stopRequests.VerbDescriptor() >= 0) {
+        signals.WatchDescriptor(stopRequests.VerbDescriptor(), [&stopRequests, &act] {
+            for (RunVerb verb : stopRequests.TakeVerbs()) act(verb);
+            return false;
+        });
+    }
+    // Before the first wait: a key that moved before it is not an interrupt.
+    signals.TakeInterrupt();
 
     for (long delivered = 0; !line.ticks || delivered < *line.ticks; ++delivered) {
-        if (!signals.WaitUntil(end ? std::min(timer.Due(), *end) : timer.Due())) break;
+        if (!signals.WaitUntil(end ? std::min(timer.Due(), *end) : timer.Due())) {
+            // A pause or resume: the wait starts again, for the timer as it is now.
+            if (signals.TakeInterrupt() && !signals.Requested() && !signals.ConnectionLost()) {
+                --delivered;
+                continue;
+            }
+            break;
+        }
         if (end && MonotonicTimer::Clock::now() >= *end) {
             scheduler.StopRun();
             break;
@@ -124,7 +168,10 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, con
         timer.TakeTick();
         scheduler.OnTick();
         timer.EndTick();
-        if (input.Stopping() || program.stopped != 0) break;
+        if (signals.Requested() || signals.ConnectionLost() || program.stopped != 0) break;
+        // A pause cut the burst short: what it held is let go of now.
+        if (input.Stopping()) input.EndCutBurst();
+        signals.TakeInterrupt();
     }
     if (signals.ConnectionLost()) {
         err << kDisplayLostMessage << std::endl;

@@ -59,6 +59,10 @@ struct BackendRow {
     // holds it too where windowHoldsStopKey.
     std::unique_ptr<StopKey> (*openStopKey)(const std::string& name);
     bool windowHoldsStopKey;
+    // The player's start/stop and hold keys (OpenRunKey); nullptr where
+    // Klikomat --toggle, --pause and --resume, bound to keys of the
+    // desktop, do it.
+    std::unique_ptr<StopKey> (*openRunKey)(const std::string& name);
 
     // The window toolkit's own backend for it (GDK_BACKEND); nullptr where
     // the system has one only.

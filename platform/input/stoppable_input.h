@@ -8,7 +8,8 @@
 
 namespace klikomat {
 
-// The desktop as the player drives it. A stop request ends a burst's pause at
+// The desktop as the player drives it. A stop request (or a pause, which
+// interrupts the waits) ends a burst's pause at
 // once; from then on the burst presses nothing and only lets go of what it
 // holds, so a run stopped halfway through a click never leaves a button down.
 // Once the display has gone away nothing more is sent to it. The player shows
@@ -30,6 +31,12 @@ public:
     // Releases every button a burst has pressed and not yet released.
     void ReleaseHeldButtons();
     bool Stopping() const { return m_stopping; }
+    // After an interrupt of the waits (a pause) cut a burst short: lets go
+    // of what it held, and the next burst plays whole.
+    void EndCutBurst() {
+        ReleaseHeldButtons();
+        m_stopping = false;
+    }
 
 private:
     MouseInput& m_desktop;

@@ -9,8 +9,8 @@ bool RunKeyNews::Fired(RunKey key) const {
     return std::ranges::find(fired, key) != fired.end();
 }
 
-RunKeys::RunKeys(DesktopBackend backend, Holder holder, std::string stopKeyName)
-    : m_backend(backend), m_holder(holder), m_stopKeyName(std::move(stopKeyName)) {}
+RunKeys::RunKeys(DesktopBackend backend, Holder holder, std::string stopKeyName, RunKeyNames more)
+    : m_backend(backend), m_holder(holder), m_stopKeyName(std::move(stopKeyName)), m_more(std::move(more)) {}
 
 RunKeys::~RunKeys() = default;
 
@@ -25,7 +25,19 @@ void RunKeys::Open() {
     if (stopKey) {
         m_keys.push_back({RunKey::Stop, std::move(stopKey)});
     } else {
-        m_absent.push_back(RunKey::Stop);
+        m_absent.emplace_back(RunKey::Stop, m_stopKeyName);
+    }
+    const std::pair<RunKey, const std::string*> more[] = {{RunKey::Toggle, &m_more.toggle},
+                                                         {RunKey::Hold, &m_more.hold}};
+    for (const auto& [role, name] : more) {
+        if (name->empty()) continue;
+        std::unique_ptr<StopKey> key = OpenRunKey(m_backend, *name);
+        if (!key) {
+            m_absent.emplace_back(role, *name);
+            continue;
+        }
+        key->SetWhat(role == RunKey::Toggle ? "Start/stop key" : "Hold key");
+        m_keys.push_back({role, std::move(key)});
     }
 }
 
@@ -34,7 +46,7 @@ RunKeyNews RunKeys::BeginRun() {
     Open();
     RunKeyNews news;
     if (!std::exchange(m_absenceTold, true)) {
-        for (RunKey role : m_absent) news.problems.push_back(NotAvailable(role));
+        for (const auto& [role, name] : m_absent) news.problems.push_back(NotAvailable(role, name));
     }
     for (ArmedKey& armed : m_keys) {
         if (armed.key->Held() || armed.refused) continue;
@@ -80,7 +92,7 @@ std::optional<RunKey> RunKeys::KeyOfSymbol(unsigned long symbol) const {
 void RunKeys::Refuse(ArmedKey& armed, StopKey::GrabResult result, RunKeyNews& news) {
     armed.refused = true;
     if (result == StopKey::GrabResult::Absent) {
-        news.problems.push_back(NotAvailable(armed.role));
+        news.problems.push_back(NotAvailable(armed.role, armed.key->Name()));
         return;
     }
     RunKeyProblem problem{armed.role, RunKeyProblem::Kind::Refused, armed.key->DescribeFailure(result),
@@ -90,8 +102,17 @@ void RunKeys::Refuse(ArmedKey& armed, StopKey::GrabResult result, RunKeyNews& ne
 
 // What stops a run instead: the window's Stop, or the player's Ctrl-C, and
 // Klikomat --stop from anywhere.
-RunKeyProblem RunKeys::NotAvailable(RunKey role) const {
-    const std::string key = "Stop key " + m_stopKeyName + " is not available on this desktop";
+RunKeyProblem RunKeys::NotAvailable(RunKey role, const std::string& name) const {
+    if (role != RunKey::Stop) {
+        const bool toggle = role == RunKey::Toggle;
+        return {role, RunKeyProblem::Kind::NotAvailable,
+                (toggle ? "Start/stop key " : "Hold key ") + name +
+                    " is not available on this desktop; bind " +
+                    (toggle ? "Klikomat --toggle to a key of the desktop instead"
+                            : "Klikomat --resume to a key's press and Klikomat --pause to its release instead"),
+                ""};
+    }
+    const std::string key = "Stop key " + name + " is not available on this desktop";
     if (m_holder == Holder::Player) {
         return {role, RunKeyProblem::Kind::NotAvailable,
                 key + "; stop the run with Klikomat --stop, bound to a key of the desktop, or with Ctrl-C", ""};
@@ -102,11 +123,17 @@ RunKeyProblem RunKeys::NotAvailable(RunKey role) const {
 }
 
 void RunKeys::Read(ArmedKey& armed, RunKeyNews& news) {
-    const bool pressed = armed.key->TakePress();
+    // Only the start/stop and hold keys tell releases: the stop key keeps
+    // to presses, as every backend tells them.
+    const std::vector<bool> changes =
+        armed.role == RunKey::Stop ? std::vector<bool>(armed.key->TakePress() ? 1 : 0, true) : armed.key->TakeChanges();
     const std::optional<StopKey::GrabResult> failure = armed.key->TakeLateFailure();
     if (!m_running) return;
     if (failure) Refuse(armed, *failure, news);
-    if (pressed) news.fired.push_back(armed.role);
+    for (bool down : changes) {
+        if (down) news.fired.push_back(armed.role);
+        news.changes.push_back({armed.role, down});
+    }
 }
 
 }  // namespace klikomat

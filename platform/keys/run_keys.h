@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop_backend.h"
@@ -14,8 +15,15 @@ namespace klikomat {
 // the Stop button.
 inline constexpr char kNoStopKeyHereBriefly[] = "No stop key; Klikomat --stop";
 
-// What a key held during runs is for.
-enum class RunKey { Stop };
+// What a key held during runs is for: ending the run, starting and pausing
+// it at each press (Toggle), playing it only while held (Hold).
+enum class RunKey { Stop, Toggle, Hold };
+
+// The player's keys beyond the stop key, each optional (empty: none).
+struct RunKeyNames {
+    std::string toggle;  // --toggle-key
+    std::string hold;    // --hold-key
+};
 
 // A key a run cannot have, in the user's words; only where there is
 // something to say.
@@ -32,7 +40,12 @@ struct RunKeyProblem {
 
 // What the keys have to tell since they were last asked.
 struct RunKeyNews {
+    struct Change {
+        RunKey key;
+        bool down;  // a press; false: a release
+    };
     std::vector<RunKey> fired;  // pressed while held
+    std::vector<Change> changes;  // the presses and releases, in order
     std::vector<RunKeyProblem> problems;
 
     bool Fired(RunKey key) const;
@@ -51,7 +64,7 @@ public:
     // the player wherever the backend has them.
     enum class Holder { Window, Player };
 
-    RunKeys(DesktopBackend backend, Holder holder, std::string stopKeyName);
+    RunKeys(DesktopBackend backend, Holder holder, std::string stopKeyName, RunKeyNames more = {});
     ~RunKeys();
     RunKeys(const RunKeys&) = delete;
     RunKeys& operator=(const RunKeys&) = delete;
@@ -83,16 +96,17 @@ private:
 
     void Open();
     void Refuse(ArmedKey& armed, StopKey::GrabResult result, RunKeyNews& news);
-    RunKeyProblem NotAvailable(RunKey role) const;
+    RunKeyProblem NotAvailable(RunKey role, const std::string& name) const;
     void Read(ArmedKey& armed, RunKeyNews& news);
 
     DesktopBackend m_backend;
     Holder m_holder;
     std::string m_stopKeyName;
+    RunKeyNames m_more;
     bool m_opened = false;
     bool m_running = false;
     std::vector<ArmedKey> m_keys;
-    std::vector<RunKey> m_absent;  // keys this desktop does not have
+    std::vector<std::pair<RunKey, std::string>> m_absent;  // keys this desktop does not have, by name
     bool m_absenceTold = false;    // in this run
 };
 

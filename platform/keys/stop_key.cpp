@@ -8,7 +8,7 @@ std::string StopKey::DescribeFailure(GrabResult result) const {
     case GrabResult::Absent:
         return {};
     case GrabResult::Taken:
-        return "Stop key " + m_name + " is taken by another program";
+        return m_what + " " + m_name + " is taken by another program";
     case GrabResult::Unavailable:
         return WhyUnavailable();
     }
@@ -21,9 +21,9 @@ std::string StopKey::DescribeFailureBriefly(GrabResult result) const {
     case GrabResult::Absent:
         return {};
     case GrabResult::Taken:
-        return "Stop key " + m_name + " is taken";
+        return m_what + " " + m_name + " is taken";
     case GrabResult::Unavailable:
-        return WhyUnavailable().empty() ? std::string() : "Stop key " + m_name + " cannot be used";
+        return WhyUnavailable().empty() ? std::string() : m_what + " " + m_name + " cannot be used";
     }
     return {};
 }

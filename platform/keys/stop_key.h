@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/desktop_backend.h"
 
@@ -42,6 +43,9 @@ public:
     StopKey& operator=(const StopKey&) = delete;
 
     const std::string& Name() const { return m_name; }
+    // The key's role in its messages: "Stop key" unless told otherwise.
+    void SetWhat(std::string what) { m_what = std::move(what); }
+    const std::string& What() const { return m_what; }
 
     // Takes the key from every other program; harmless when already held.
     virtual GrabResult Grab() = 0;
@@ -55,6 +59,14 @@ public:
     // Reads everything that has arrived; true when the key was pressed while
     // held. Never blocks.
     virtual bool TakePress() = 0;
+    // The same for a key whose release counts too (a hold key's): each press
+    // (true) and release (false) in order. A key held down gives one press
+    // and one release, whatever the keyboard's repeat. Where the desktop
+    // tells presses alone, each comes as a press.
+    virtual std::vector<bool> TakeChanges() {
+        if (TakePress()) return {true};
+        return {};
+    }
 
     // Whether a key code the toolkit reports is this key's (the toolkit's raw
     // key codes are X key symbols; on Windows, virtual-key codes). A menu of
@@ -84,10 +96,14 @@ protected:
 
 private:
     std::string m_name;
+    std::string m_what = "Stop key";
 };
 
 // The stop key of a run on this backend; nullptr where the backend has none.
 // Each backend's own opener is declared in its folder.
 std::unique_ptr<StopKey> OpenStopKey(DesktopBackend backend, const std::string& name);
+// A start/stop or hold key (a RunKeyName, modifiers and mouse buttons
+// included), which tells its releases; nullptr where the backend has none.
+std::unique_ptr<StopKey> OpenRunKey(DesktopBackend backend, const std::string& name);
 
 }  // namespace klikomat

@@ -49,6 +49,7 @@ extern const BackendRow kPortalBackendRow = {
     // The desktop's GlobalShortcuts portal binds it, where it has one.
     .openStopKey = OpenPortalStopKey,
     .windowHoldsStopKey = true,
+    .openRunKey = nullptr,
     .toolkitBackend = "wayland",
 };
 

@@ -19,8 +19,12 @@ namespace klikomat {
 namespace {
 
 constexpr char kStopWord[] = "stop\n";
+// The request's word for each verb, in RunVerb's order.
+constexpr const char* kVerbWords[] = {kStopWord, "toggle\n", "pause\n", "resume\n"};
+// "stopped" answers every verb done, as it did the one verb there was first.
 constexpr char kStoppedWord[] = "stopped\n";
 constexpr char kIdleWord[] = "idle\n";
+constexpr char kCannotWord[] = "cannot\n";
 constexpr int kAnswerLimitMs = 2000;
 
 constexpr char kUnreachable[] = "Klikomat: Klikomat --stop cannot reach this Klikomat: ";
@@ -141,19 +145,34 @@ StopRequests::~StopRequests() {
 }
 
 void StopRequests::Answer(const std::function<bool()>& stopRun) {
+    Answer([&stopRun](RunVerb verb) {
+        if (verb != RunVerb::Stop) return RunAnswer::CannotPause;
+        return stopRun() ? RunAnswer::Done : RunAnswer::Idle;
+    });
+}
+
+void StopRequests::Answer(const std::function<RunAnswer(RunVerb)>& act) {
     if (m_listener < 0) return;
     for (;;) {
         const int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) return;
         // Only the user's own processes can reach the folder; the word is
-        // checked all the same, so that a stray connection stops nothing.
-        if (ReadLine(client) == kStopWord) WriteAll(client, stopRun() ? kStoppedWord : kIdleWord);
+        // checked all the same, so that a stray connection does nothing.
+        const std::string word = ReadLine(client);
+        for (std::size_t verb = 0; verb < std::size(kVerbWords); ++verb) {
+            if (word != kVerbWords[verb]) continue;
+            const RunAnswer answer = act(static_cast<RunVerb>(verb));
+            WriteAll(client, answer == RunAnswer::Done   ? kStoppedWord
+                             : answer == RunAnswer::Idle ? kIdleWord
+                                                         : kCannotWord);
+        }
         close(client);
     }
 }
 
 StopRequestsAsSignal::StopRequestsAsSignal() {
     if (m_requests.Descriptor() < 0 || pipe2(m_wake, O_CLOEXEC) != 0) return;
+    if (pipe2(m_verbs, O_CLOEXEC | O_NONBLOCK) != 0) m_verbs[0] = m_verbs[1] = -1;
     m_thread = std::thread([this] {
         pollfd entries[2] = {{m_requests.Descriptor(), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
         for (;;) {
@@ -162,7 +181,13 @@ StopRequestsAsSignal::StopRequestsAsSignal() {
                 return;
             }
             if (entries[1].revents != 0) return;
-            if (entries[0].revents != 0) m_requests.Answer([] { return kill(getpid(), SIGTERM) == 0; });
+            if (entries[0].revents == 0) continue;
+            // The player always has a run: each verb is done as it is passed on.
+            m_requests.Answer([this](RunVerb verb) {
+                if (verb == RunVerb::Stop) return kill(getpid(), SIGTERM) == 0 ? RunAnswer::Done : RunAnswer::Idle;
+                const char byte = static_cast<char>(verb);
+                return m_verbs[1] >= 0 && write(m_verbs[1], &byte, 1) == 1 ? RunAnswer::Done : RunAnswer::CannotPause;
+            });
         }
     });
 }
@@ -172,9 +197,22 @@ StopRequestsAsSignal::~StopRequestsAsSignal() {
     if (m_wake[1] >= 0) close(m_wake[1]);
     if (m_thread.joinable()) m_thread.join();
     if (m_wake[0] >= 0) close(m_wake[0]);
+    for (int end : m_verbs) {
+        if (end >= 0) close(end);
+    }
 }
 
-StopOutcome SendStopRequest() {
+std::vector<RunVerb> StopRequestsAsSignal::TakeVerbs() {
+    std::vector<RunVerb> verbs;
+    char bytes[16];
+    ssize_t count = 0;
+    while (m_verbs[0] >= 0 && (count = read(m_verbs[0], bytes, sizeof bytes)) > 0) {
+        for (ssize_t i = 0; i < count; ++i) verbs.push_back(static_cast<RunVerb>(bytes[i]));
+    }
+    return verbs;
+}
+
+StopOutcome SendRunRequest(RunVerb verb) {
     const std::string folder = SocketFolder();
     if (folder.empty()) return StopOutcome::NoKlikomat;
     DIR* directory = opendir(folder.c_str());
@@ -182,6 +220,7 @@ StopOutcome SendStopRequest() {
     const std::string prefix = SessionPrefix();
     bool reached = false;
     bool stopped = false;
+    bool cannot = false;
     while (const dirent* entry = readdir(directory)) {
         const std::string name = entry->d_name;
         if (name.rfind(prefix, 0) != 0) continue;
@@ -197,11 +236,17 @@ StopOutcome SendStopRequest() {
             continue;
         }
         reached = true;
-        if (WriteAll(fd, kStopWord) && ReadLine(fd) == kStoppedWord) stopped = true;
+        if (WriteAll(fd, kVerbWords[static_cast<std::size_t>(verb)])) {
+            const std::string answer = ReadLine(fd);
+            if (answer == kStoppedWord) stopped = true;
+            if (answer == kCannotWord) cannot = true;
+        }
         close(fd);
     }
     closedir(directory);
-    return stopped ? StopOutcome::Stopped : reached ? StopOutcome::NothingRunning : StopOutcome::NoKlikomat;
+    if (stopped) return StopOutcome::Stopped;
+    if (cannot) return StopOutcome::CannotPause;
+    return reached ? StopOutcome::NothingRunning : StopOutcome::NoKlikomat;
 }
 
 }  // namespace klikomat

@@ -61,7 +61,7 @@ bool StopSignals::Requested() const { return g_stopRequested != 0 || m_stopAsked
 bool StopSignals::WaitUntil(std::chrono::steady_clock::time_point deadline) {
     using namespace std::chrono;
     for (;;) {
-        if (Requested() || m_connectionLost) return false;
+        if (Requested() || m_connectionLost || m_interrupted) return false;
         const auto left = duration_cast<nanoseconds>(deadline - steady_clock::now());
         // The kernel lets a select timeout run late by about 0.1% of its length
         // (a millisecond in a second): wait short of a far deadline first, then
@@ -73,14 +73,20 @@ bool StopSignals::WaitUntil(std::chrono::steady_clock::time_point deadline) {
         fd_set readable;
         FD_ZERO(&readable);
         if (m_connection >= 0) FD_SET(m_connection, &readable);
-        if (m_stopDescriptor >= 0) FD_SET(m_stopDescriptor, &readable);
-        const int highest = std::max(m_connection, m_stopDescriptor);
+        int highest = m_connection;
+        for (const Watch& watch : m_watches) {
+            if (watch.descriptor < 0) continue;
+            FD_SET(watch.descriptor, &readable);
+            highest = std::max(highest, watch.descriptor);
+        }
         const int result = pselect(highest + 1, highest >= 0 ? &readable : nullptr, nullptr, nullptr, &timeout,
                                    &g_waitMask);
         if (result > 0) {
-            if (m_stopDescriptor >= 0 && FD_ISSET(m_stopDescriptor, &readable) && m_isStop()) m_stopAsked = true;
+            for (const Watch& watch : m_watches) {
+                if (watch.descriptor >= 0 && FD_ISSET(watch.descriptor, &readable) && watch.isStop()) m_stopAsked = true;
+            }
             if (m_connection >= 0 && FD_ISSET(m_connection, &readable) && !m_stillThere()) m_connectionLost = true;
-            if (!Requested() && !m_connectionLost && steady_clock::now() >= deadline) return true;
+            if (!Requested() && !m_connectionLost && !m_interrupted && steady_clock::now() >= deadline) return true;
             continue;
         }
         if (result == 0 && wait >= left) return !Requested();  // the deadline has passed

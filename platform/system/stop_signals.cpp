@@ -9,12 +9,11 @@
 namespace klikomat {
 
 void StopSignals::WatchDescriptor(int descriptor, std::function<bool()> isStop) {
-    m_stopDescriptor = descriptor;
-    m_isStop = std::move(isStop);
+    m_watches.push_back({descriptor, std::move(isStop)});
     // What has already been read from it (with the answer to an earlier
     // request, or a press taken before the watch began) would not make it
     // readable again.
-    if (m_isStop()) m_stopAsked = true;
+    if (m_watches.back().isStop()) m_stopAsked = true;
 }
 
 void StopSignals::WatchConnection(int descriptor, std::function<bool()> stillThere) {

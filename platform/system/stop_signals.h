@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace klikomat {
 
@@ -30,8 +32,16 @@ public:
     bool ConnectionLost() const { return m_connectionLost; }
     // A second way to ask for a stop, such as a stop key: the waits also end
     // when descriptor turns readable and isStop(), which must not block, then
-    // returns true. isStop() is also asked once at once.
+    // returns true. isStop() is also asked once at once. Each call adds one
+    // more descriptor (the run's keys, the requests from a terminal).
     void WatchDescriptor(int descriptor, std::function<bool()> isStop);
+
+    // Ends the wait in progress, or the next one, without a stop: a pause or
+    // a resume that the run must see before its deadline. Safe only from
+    // this thread (from a watch's isStop()).
+    void Interrupt() { m_interrupted = true; }
+    // Whether a wait ended for an interrupt since last asked.
+    bool TakeInterrupt() { return std::exchange(m_interrupted, false); }
 
     // Block until the deadline (or for the duration) on the monotonic clock;
     // false, returning at once, when a stop is requested or the connection is
@@ -45,9 +55,13 @@ private:
     int m_connection = -1;
     std::function<bool()> m_stillThere;
     bool m_connectionLost = false;
-    int m_stopDescriptor = -1;
-    std::function<bool()> m_isStop;
+    struct Watch {
+        int descriptor;
+        std::function<bool()> isStop;
+    };
+    std::vector<Watch> m_watches;
     bool m_stopAsked = false;
+    bool m_interrupted = false;
 };
 
 // Makes this process's StopSignals see a stop request, as a stop signal from

@@ -62,6 +62,7 @@ extern const BackendRow kWlrootsBackendRow = {
     .openDeferredWindowInput = nullptr,
     .openStopKey = nullptr,
     .windowHoldsStopKey = false,
+    .openRunKey = nullptr,
     .toolkitBackend = "wayland",
 };
 

@@ -28,6 +28,7 @@ extern const BackendRow kWin32BackendRow = {
     // The stop key is a system-wide hot key.
     .openStopKey = OpenWin32StopKey,
     .windowHoldsStopKey = true,
+    .openRunKey = nullptr,
     .toolkitBackend = nullptr,
 };
 

@@ -58,6 +58,14 @@ void StopRequests::Answer(const std::function<bool()>& stopRun) {
     SendAnswer(stopRun());
 }
 
+// Only --stop has an event here.
+void StopRequests::Answer(const std::function<RunAnswer(RunVerb)>& act) {
+    if (m_listener < 0) return;
+    SendAnswer(act(RunVerb::Stop) == RunAnswer::Done);
+}
+
+std::vector<RunVerb> StopRequestsAsSignal::TakeVerbs() { return {}; }
+
 StopRequestsAsSignal::StopRequestsAsSignal() {
     if (m_requests.Descriptor() < 0) return;
     m_wake[0] = DescriptorOf(CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -80,7 +88,8 @@ StopRequestsAsSignal::~StopRequestsAsSignal() {
     CloseHandle(HandleOf(m_wake[0]));
 }
 
-StopOutcome SendStopRequest() {
+StopOutcome SendRunRequest(RunVerb verb) {
+    if (verb != RunVerb::Stop) return StopOutcome::CannotPause;
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return StopOutcome::NoKlikomat;
     bool found = false;

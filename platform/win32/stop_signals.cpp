@@ -83,11 +83,11 @@ bool StopSignals::WaitUntil(std::chrono::steady_clock::time_point deadline) {
     using namespace std::chrono;
     const auto handleOf = [](int descriptor) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(descriptor)); };
     for (;;) {
-        if (Requested() || m_connectionLost) return false;
+        if (Requested() || m_connectionLost || m_interrupted) return false;
         const auto left = deadline - steady_clock::now();
         if (left <= steady_clock::duration::zero()) return !Requested();
 
-        HANDLE handles[4] = {g_stopEvent};
+        HANDLE handles[MAXIMUM_WAIT_OBJECTS] = {g_stopEvent};
         DWORD count = 1;
         DWORD timeoutMs = INFINITE;
         // Relative due times are negative counts of 100 ns.
@@ -99,18 +99,26 @@ bool StopSignals::WaitUntil(std::chrono::steady_clock::time_point deadline) {
             const auto ms = duration_cast<milliseconds>(left).count();
             timeoutMs = static_cast<DWORD>(ms > 0 ? ms : 1);
         }
-        const DWORD stopIndex = m_stopDescriptor >= 0 ? count : MAXDWORD;
-        if (m_stopDescriptor >= 0) handles[count++] = handleOf(m_stopDescriptor);
+        const DWORD firstWatch = count;
+        std::vector<const Watch*> watched;
+        for (const Watch& watch : m_watches) {
+            if (watch.descriptor < 0 || count + 1 >= MAXIMUM_WAIT_OBJECTS) continue;
+            watched.push_back(&watch);
+            handles[count++] = handleOf(watch.descriptor);
+        }
         const DWORD connectionIndex = m_connection >= 0 ? count : MAXDWORD;
         if (m_connection >= 0) handles[count++] = handleOf(m_connection);
 
         const DWORD result = WaitForMultipleObjects(count, handles, FALSE, timeoutMs);
         if (result == WAIT_OBJECT_0) return false;
-        if (result == WAIT_OBJECT_0 + stopIndex && m_isStop()) m_stopAsked = true;
+        if (result >= WAIT_OBJECT_0 + firstWatch && result < WAIT_OBJECT_0 + firstWatch + watched.size() &&
+            watched[result - WAIT_OBJECT_0 - firstWatch]->isStop()) {
+            m_stopAsked = true;
+        }
         if (result == WAIT_OBJECT_0 + connectionIndex && !m_stillThere()) m_connectionLost = true;
         if (result == WAIT_FAILED) {
             // A handle that is no longer valid must not become a busy loop.
-            m_stopDescriptor = -1;
+            m_watches.clear();
             m_connection = -1;
         }
         // The timer has fired, or something else was taken in: the loop checks

@@ -40,6 +40,7 @@ extern const BackendRow kX11BackendRow = {
     .openDeferredWindowInput = nullptr,
     .openStopKey = OpenX11StopKey,
     .windowHoldsStopKey = true,
+    .openRunKey = OpenX11StopKey,
     // XTest and the pointer grab reach X11 clients only: the window is one
     // too, under Xwayland if need be.
     .toolkitBackend = "x11",

@@ -1,8 +1,10 @@
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <vector>
 
+#include "platform/keys/run_key_name.h"
 #include "platform/x11/stop_key.h"
 
 namespace klikomat {
@@ -38,30 +40,54 @@ unsigned NumLockMask(Display* display) {
     return mask;
 }
 
+unsigned ModifierMask(unsigned modifiers) {
+    unsigned mask = 0;
+    if ((modifiers & kRunKeyCtrl) != 0) mask |= ControlMask;
+    if ((modifiers & kRunKeyAlt) != 0) mask |= Mod1Mask;
+    if ((modifiers & kRunKeyShift) != 0) mask |= ShiftMask;
+    if ((modifiers & kRunKeySuper) != 0) mask |= Mod4Mask;
+    return mask;
+}
+
 struct Connection {
     Display* display = nullptr;
     Window root = 0;
     KeyCode code = 0;
-    // The key alone, with Caps Lock and Num Lock in every combination: a grab
-    // matches its modifiers exactly.
+    unsigned button = 0;  // a mouse button's grab instead of a key's
+    // The key with its modifiers, and with Caps Lock and Num Lock in every
+    // combination: a grab matches its modifiers exactly.
     std::vector<unsigned> modifiers;
 
     ~Connection() { XCloseDisplay(display); }
 
     void Ungrab() {
-        for (unsigned modifier : modifiers) XUngrabKey(display, code, modifier, root);
+        for (unsigned modifier : modifiers) {
+            if (button != 0) {
+                XUngrabButton(display, button, modifier, root);
+            } else {
+                XUngrabKey(display, code, modifier, root);
+            }
+        }
         XFlush(display);
     }
 };
 
-// The key grabbed on the X display, over a connection of its own (plain Xlib,
-// so the window and the player share it).
+// The key (or mouse button) grabbed on the X display, over a connection of
+// its own (plain Xlib, so the window and the player share it).
 class X11StopKey final : public StopKey {
 public:
     explicit X11StopKey(const std::string& name) : StopKey(name) {
-        m_symbol = IsStopKeyName(name) ? XStringToKeysym(name.c_str()) : NoSymbol;
+        const std::optional<RunKeyName> parsed = ParseRunKeyName(name);
+        if (parsed) {
+            m_modifiers = ModifierMask(parsed->modifiers);
+            m_button = static_cast<unsigned>(parsed->button);
+            if (m_button == 0) m_symbol = XStringToKeysym(parsed->key.c_str());
+        }
         Display* display = XOpenDisplay(nullptr);
         if (display == nullptr) return;
+        // A key held down then gives presses without releases between them,
+        // told apart from a new press by m_down: one press, one release.
+        XkbSetDetectableAutoRepeat(display, True, nullptr);
         m_connection = std::make_unique<Connection>();
         m_connection->display = display;
         m_connection->root = DefaultRootWindow(display);
@@ -72,28 +98,36 @@ public:
     void Release() override;
     int Descriptor() const override;
     bool TakePress() override;
+    std::vector<bool> TakeChanges() override;
     bool IsKeySymbol(unsigned long symbol) const override;
 
 private:
     std::string WhyUnavailable() const override;
 
     KeySym m_symbol = NoSymbol;
+    unsigned m_button = 0;
+    unsigned m_modifiers = 0;
+    bool m_down = false;
     std::unique_ptr<Connection> m_connection;
 };
 
 StopKey::GrabResult X11StopKey::Grab() {
     if (m_held) return GrabResult::Grabbed;
-    if (!m_connection || m_symbol == NoSymbol) return GrabResult::Unavailable;
+    if (!m_connection || (m_symbol == NoSymbol && m_button == 0)) return GrabResult::Unavailable;
     Connection& connection = *m_connection;
     Display* display = connection.display;
-    connection.code = XKeysymToKeycode(display, static_cast<KeySym>(m_symbol));
-    if (connection.code == 0) return GrabResult::Unavailable;
-    const unsigned numLock = NumLockMask(display);
-    connection.modifiers = {0, LockMask};
-    if (numLock != 0 && numLock != LockMask) {
-        connection.modifiers.push_back(numLock);
-        connection.modifiers.push_back(numLock | LockMask);
+    connection.button = m_button;
+    if (m_button == 0) {
+        connection.code = XKeysymToKeycode(display, static_cast<KeySym>(m_symbol));
+        if (connection.code == 0) return GrabResult::Unavailable;
     }
+    const unsigned numLock = NumLockMask(display);
+    connection.modifiers = {m_modifiers, m_modifiers | LockMask};
+    if (numLock != 0 && numLock != LockMask) {
+        connection.modifiers.push_back(m_modifiers | numLock);
+        connection.modifiers.push_back(m_modifiers | numLock | LockMask);
+    }
+    m_down = false;
 
     // The server refuses a key another client holds with BadAccess, which
     // arrives as an error; the round trip makes sure it has come.
@@ -101,7 +135,12 @@ StopKey::GrabResult X11StopKey::Grab() {
     g_trappedError = 0;
     g_previousHandler = XSetErrorHandler(TrapError);
     for (unsigned modifier : connection.modifiers) {
-        XGrabKey(display, connection.code, modifier, connection.root, False, GrabModeAsync, GrabModeAsync);
+        if (m_button != 0) {
+            XGrabButton(display, m_button, modifier, connection.root, False, ButtonPressMask | ButtonReleaseMask,
+                        GrabModeAsync, GrabModeAsync, None, None);
+        } else {
+            XGrabKey(display, connection.code, modifier, connection.root, False, GrabModeAsync, GrabModeAsync);
+        }
     }
     XSync(display, False);
     XSetErrorHandler(g_previousHandler);
@@ -127,14 +166,29 @@ int X11StopKey::Descriptor() const {
 }
 
 bool X11StopKey::TakePress() {
-    if (!m_connection) return false;
-    Display* display = m_connection->display;
     bool pressed = false;
+    for (bool down : TakeChanges()) pressed = pressed || down;
+    return pressed;
+}
+
+std::vector<bool> X11StopKey::TakeChanges() {
+    std::vector<bool> changes;
+    if (!m_connection) return changes;
+    Display* display = m_connection->display;
+    const auto change = [&](bool down) {
+        if (!m_held || down == m_down) return;  // a repeat of a key held down
+        m_down = down;
+        changes.push_back(down);
+    };
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == KeyPress && m_held && event.xkey.keycode == m_connection->code) {
-            pressed = true;
+        const bool isKey = m_button == 0 && (event.type == KeyPress || event.type == KeyRelease) &&
+                           event.xkey.keycode == m_connection->code;
+        const bool isButton = m_button != 0 && (event.type == ButtonPress || event.type == ButtonRelease) &&
+                              event.xbutton.button == m_button;
+        if (isKey || isButton) {
+            change(event.type == KeyPress || event.type == ButtonPress);
         } else if (event.type == MappingNotify && event.xmapping.request != MappingPointer) {
             // The keyboard was remapped: the key may sit on another key code now.
             XRefreshKeyboardMapping(&event.xmapping);
@@ -144,7 +198,7 @@ bool X11StopKey::TakePress() {
             }
         }
     }
-    return pressed;
+    return changes;
 }
 
 bool X11StopKey::IsKeySymbol(unsigned long symbol) const {
@@ -152,8 +206,8 @@ bool X11StopKey::IsKeySymbol(unsigned long symbol) const {
 }
 
 std::string X11StopKey::WhyUnavailable() const {
-    if (!m_connection) return "Stop key " + Name() + " cannot be used: the display cannot be opened";
-    return "Stop key " + Name() + " is on no key of this keyboard";
+    if (!m_connection) return What() + " " + Name() + " cannot be used: the display cannot be opened";
+    return What() + " " + Name() + " is on no key of this keyboard";
 }
 
 }  // namespace
