@@ -130,12 +130,8 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, con
         }
         return news.Fired(RunKey::Stop);
     };
-    if (!line.toggleKey.empty() || !line.holdKey.empty()) {
-        scheduler.PauseRun();
-        out << (!line.toggleKey.empty() ? "Paused: press " + line.toggleKey + " to start"
-                                        : "Paused: hold " + line.holdKey + " to play")
-            << std::endl;
-    }
+    // A run with a start/stop or hold key waits for it.
+    if (!line.toggleKey.empty() || !line.holdKey.empty()) scheduler.PauseRun();
     // A press read with the grab's answer stops at the watch's first ask.
     bool stopAtStart = tell(runKeys.BeginRun());
     for (int descriptor : runKeys.Descriptors()) {
@@ -151,6 +147,12 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, con
     }
     // Before the first wait: a key that moved before it is not an interrupt.
     signals.TakeInterrupt();
+    // Said once the keys are held, so that the key named works from then on.
+    if (scheduler.Paused()) {
+        out << (!line.toggleKey.empty() ? "Paused: press " + line.toggleKey + " to start"
+                                        : "Paused: hold " + line.holdKey + " to play")
+            << std::endl;
+    }
 
     for (long delivered = 0; !line.ticks || delivered < *line.ticks; ++delivered) {
         if (!signals.WaitUntil(end ? std::min(timer.Due(), *end) : timer.Due())) {

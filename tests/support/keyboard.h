@@ -1,5 +1,6 @@
 #pragma once
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -21,14 +22,34 @@ public:
 
     // Presses and releases the key named (an X key name such as "F8").
     void Tap(const std::string& name) {
-        const KeyCode code = XKeysymToKeycode(m_display, XStringToKeysym(name.c_str()));
-        if (code == 0) throw std::runtime_error("no key for " + name);
-        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
-        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        Press(name);
+        Release(name);
+    }
+    // Half a tap: a key held down repeats as the server's autorepeat says.
+    void Press(const std::string& name) { Send(name, True); }
+    void Release(const std::string& name) { Send(name, False); }
+    // Presses and releases mouse button (8: back, 9: forward).
+    void TapButton(unsigned button) {
+        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+        XSync(m_display, False);
+    }
+    // The server's autorepeat on, repeating fast: a key held for a moment
+    // sends many presses.
+    void RepeatFast() {
+        XAutoRepeatOn(m_display);
+        XkbSetAutoRepeatRate(m_display, XkbUseCoreKbd, 50, 20);
         XSync(m_display, False);
     }
 
 private:
+    void Send(const std::string& name, Bool down) {
+        const KeyCode code = XKeysymToKeycode(m_display, XStringToKeysym(name.c_str()));
+        if (code == 0) throw std::runtime_error("no key for " + name);
+        XTestFakeKeyEvent(m_display, code, down, CurrentTime);
+        XSync(m_display, False);
+    }
+
     Display* m_display;
 };
 
