@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/backend_table.h"
+#include "platform/keys/run_key_name.h"
 
 namespace klikomat {
 namespace {
@@ -218,6 +219,63 @@ TEST(ParseCommandLine, TakesTheBackendAndStopOptions) {
         std::string joined;
         for (const auto& argument : arguments) joined += argument + ' ';
         EXPECT_THROW(ParseCommandLine(arguments), UsageError) << joined;
+    }
+}
+
+// The start/stop and hold keys take a stop key's names, with modifiers in any
+// case before them, or a mouse button; the verbs stand alone, as --stop does.
+TEST(ParseCommandLine, TakesTheRunKeysAndTheVerbs) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string toggle;
+        std::string hold;
+    } taken[] = {
+        {{"--play", "a.klk", "--toggle-key", "F9"}, "F9", ""},
+        {{"--play", "a.klk", "--toggle-key=ctrl+F6"}, "ctrl+F6", ""},
+        {{"--play", "a.klk", "--toggle-key", "CTRL+Shift+alt+super+F6"}, "CTRL+Shift+alt+super+F6", ""},
+        {{"--hold-key", "F10", "--play", "a.klk"}, "", "F10"},
+        {{"--play", "a.klk", "--hold-key", "Button8", "--toggle-key", "Button9"}, "Button9", "Button8"},
+        {{"--play", "a.klk", "--toggle-key", "Button2", "--stop-key", "F12"}, "Button2", ""},
+    };
+    for (const auto& c : taken) {
+        const CommandLine line = ParseCommandLine(c.arguments);
+        EXPECT_EQ(line.mode, Mode::Play);
+        EXPECT_EQ(line.toggleKey, c.toggle) << c.arguments.back();
+        EXPECT_EQ(line.holdKey, c.hold) << c.arguments.back();
+    }
+    EXPECT_EQ(ParseCommandLine({"--play", "a.klk"}).toggleKey, "");
+    EXPECT_EQ(ParseCommandLine({"--toggle"}).mode, Mode::Toggle);
+    EXPECT_EQ(ParseCommandLine({"--pause"}).mode, Mode::Pause);
+    EXPECT_EQ(ParseCommandLine({"--resume"}).mode, Mode::Resume);
+
+    const std::string wanted = RunKeyNamesWanted();
+    const struct {
+        std::vector<std::string> arguments;
+        std::string reason;
+    } refused[] = {
+        {{"--play", "a.klk", "--toggle-key", "Nonsense"}, "--toggle-key needs " + wanted + ", not 'Nonsense'"},
+        {{"--play", "a.klk", "--hold-key", "ctrl+"}, "--hold-key needs " + wanted + ", not 'ctrl+'"},
+        {{"--play", "a.klk", "--hold-key", "meta+F6"}, "--hold-key needs " + wanted + ", not 'meta+F6'"},
+        {{"--play", "a.klk", "--hold-key", "ctrl+ctrl+F6"}, "--hold-key needs " + wanted + ", not 'ctrl+ctrl+F6'"},
+        {{"--play", "a.klk", "--toggle-key", "Button1"}, "--toggle-key needs " + wanted + ", not 'Button1'"},
+        {{"--play", "a.klk", "--toggle-key", "Button4"}, "--toggle-key needs " + wanted + ", not 'Button4'"},
+        {{"--play", "a.klk", "--toggle-key", ""}, "--toggle-key needs " + wanted + ", not ''"},
+        {{"--toggle-key", "F9", "a.klk"}, "--toggle-key goes with --play"},
+        {{"--dry-run", "a.klk", "--hold-key", "F9"}, "--hold-key goes with --play"},
+        {{"--toggle", "a.klk"}, "--toggle takes no file, not 'a.klk'"},
+        {{"--pause", "--stop"}, "option --stop cannot be combined with another command"},
+        {{"--resume", "--play", "a.klk"}, "option --play cannot be combined with another command"},
+        {{"--stop-key", "ctrl+F8"}, "--stop-key needs " + StopKeyNamesWanted() + ", not 'ctrl+F8'"},
+    };
+    for (const auto& c : refused) {
+        std::string joined;
+        for (const auto& argument : c.arguments) joined += argument + ' ';
+        try {
+            ParseCommandLine(c.arguments);
+            ADD_FAILURE() << joined << "was accepted";
+        } catch (const UsageError& error) {
+            EXPECT_EQ(error.reason, c.reason) << joined;
+        }
     }
 }
 

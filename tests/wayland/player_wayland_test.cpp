@@ -134,6 +134,42 @@ TEST(StopRequest, EndsThePlayerOfTheSession) {
     EXPECT_EQ(again.err, "Klikomat: no Klikomat is running in this session.\n");
 }
 
+// sway has no start/stop key for a program: one chosen is told once, naming
+// what to bind instead, and the run waits paused for Klikomat --toggle, which
+// with --pause and --resume drives it as a key would.
+TEST(RunVerbsOnSway, TheVerbsFromATerminalPauseAndResumeThePlayer) {
+    SwayServer sway;
+    Recorder recorder(sway.Environment());
+    TempDir dir;
+    const std::string file = testing::WriteProgramFile(dir, {{5, 300, 200, 1, 86400, MouseAction::LeftClick}});
+    ChildProcess player(Klikomat({"--play", file, "--toggle-key", "F9"}), sway.Environment());
+    ASSERT_TRUE(player.WaitForOutput("Paused: press F9 to start\n", 30s)) << player.err;
+    EXPECT_EQ(player.err,
+              "Start/stop key F9 is not available on this desktop; bind Klikomat --toggle to a key of the desktop "
+              "instead\n");
+    const auto verb = [&](const char* name) {
+        ChildProcess command(Klikomat({name}), sway.Environment());
+        EXPECT_EQ(command.Wait(10s), 0) << name << ": " << command.err;
+        EXPECT_EQ(command.err, "") << name;
+    };
+    // Each resume plays the event again at once, its day-long wait cut short.
+    verb("--toggle");
+    ASSERT_TRUE(recorder.WaitForButtons(2, 30s)) << player.out;
+    verb("--pause");
+    ASSERT_TRUE(player.WaitForOutput("Paused: press F9 to resume\n", 30s)) << player.out;
+    verb("--resume");
+    ASSERT_TRUE(recorder.WaitForButtons(4, 30s)) << player.out;
+    verb("--toggle");
+    ASSERT_TRUE(player.WaitUntil([&] { return player.out.find("Paused: press F9 to resume\n") !=
+                                              player.out.rfind("Paused: press F9 to resume\n"); }, 30s))
+        << player.out;
+    verb("--stop");
+    ASSERT_EQ(player.Wait(10s), 0) << player.err;
+    EXPECT_EQ(player.out,
+              "Paused: press F9 to start\nResumed\nExecuting event: 5\nPaused: press F9 to resume\nResumed\n"
+              "Executing event: 5\nPaused: press F9 to resume\nEvent Execution Stopped\n");
+}
+
 // sway has no stop key for a program: a key chosen with --stop-key is told
 // once at the start, naming it and what stops the run instead, and the run
 // goes on until Klikomat --stop; without --stop-key nothing is said.
