@@ -53,6 +53,13 @@ TEST(Executable, ReportsUsageAndFileErrorsWithTheirStatuses) {
         EXPECT_EQ(badKey.err,
                   "Klikomat: --stop-key needs an X key name, such as F8 or Pause, not 'Nonsense' (see Klikomat --help)\n");
     }
+    for (const std::string option : {"--toggle-key", "--hold-key"}) {
+        const Result badKey = RunExecutable("--play /dev/null " + option + " ctrl+Nonsense", "env -u DISPLAY ");
+        EXPECT_EQ(badKey.status, 2) << option;
+        EXPECT_EQ(badKey.err, "Klikomat: " + option + " needs an X key name, such as F8 or Pause, with ctrl+, alt+, "
+                              "shift+ or super+ before it if need be, or a mouse button: Button2, Button8 (back) or "
+                              "Button9 (forward), not 'ctrl+Nonsense' (see Klikomat --help)\n");
+    }
 
     const Result missing = RunExecutable("--dump /nonexistent/x.klk");
     EXPECT_EQ(missing.status, 1);
