@@ -296,7 +296,9 @@ TEST_F(RunSchedulerTest, APauseKeepsTheRunsPlaceAndABurstCutShortPlaysAgain) {
                 if (call.rfind("show ", 0) == 0) executed.push_back(std::stoi(call.substr(5)));
             }
             // A burst cut short leaves the paused run at the idle tick.
-            if (*step == 'b') EXPECT_EQ(desktop.calls.back(), "timer 30") << c.steps;
+            if (*step == 'b') {
+                EXPECT_EQ(desktop.calls.back(), "timer 30") << c.steps;
+            }
         }
         EXPECT_EQ(executed, c.executed) << c.steps;
         EXPECT_EQ(program.stopped, c.stopped) << c.steps;
