@@ -22,6 +22,7 @@ bool RunScheduler::StartRun() {
     m_program.stopped = 0;
     m_roundsDone = 0;
     m_paused = false;
+    m_lastPlayed = 0;
     m_view.SetEditingEnabled(false);
     return true;
 }
@@ -43,6 +44,16 @@ bool RunScheduler::PauseRun() {
     if (m_program.stopped != 0 || m_paused) return false;
     m_paused = true;
     if (m_performing != 0) m_pausedInBurst = true;
+    return true;
+}
+
+bool RunScheduler::PauseRunCuttingBurst() {
+    if (!PauseRun()) return false;
+    if (m_lastPlayed != 0) {
+        m_program.nextEvent = static_cast<std::int16_t>(m_lastPlayed);
+        if (std::exchange(m_lastEndedRound, false)) --m_roundsDone;
+        m_lastPlayed = 0;
+    }
     return true;
 }
 
@@ -101,6 +112,8 @@ void RunScheduler::RunNextEvent(int n) {
                 return;
             }
             executed = true;
+            m_lastPlayed = n;
+            m_lastEndedRound = n == kMaxEvents;
         }
         if (n == kMaxEvents) ++m_roundsDone;
         n = (n == kMaxEvents) ? m_program.firstEvent : n + 1;

@@ -50,6 +50,11 @@ public:
     // in the wait after a burst resumes with the next event. Either way the
     // resume plays at the next idle tick, however long the wait was.
     bool PauseRun();
+    // A pause for an input whose bursts play out after RunNextEvent has
+    // returned (the window's steps), coming while the last event's burst still
+    // plays: its owner ends the burst, and that event plays again at the
+    // resume, counted once, as with a pause inside the burst.
+    bool PauseRunCuttingBurst();
     bool ResumeRun();
     bool Paused() const { return m_paused; }
 
@@ -64,6 +69,9 @@ private:
     // The event whose burst is being performed, 0 outside a burst.
     int m_performing = 0;
     bool m_pausedInBurst = false;
+    // The event RunNextEvent last played, and whether playing it ended a round.
+    int m_lastPlayed = 0;
+    bool m_lastEndedRound = false;
 };
 
 

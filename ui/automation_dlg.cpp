@@ -41,6 +41,7 @@ namespace {
 
 constexpr char kFileFilter[] = "Klikomat Configuration files|*.klk|All Files|*";
 constexpr char kInitialSaveName[] = "untitled.klk";
+constexpr char kPausedByRequestText[] = "Paused: Klikomat --resume plays on";
 constexpr int kCheckCommands[] = {ID_OPTIONS_ALWAYS_ON_TOP};
 
 // The controls that a run disables, in the order they are disabled.
@@ -440,13 +441,53 @@ void CAutomationDlg::ShowCursorPosition(const std::string& shown) {
     Box(IDC_CURRENT_POS)->ChangeValue(wxString::FromUTF8(text));
 }
 
-// Klikomat --stop: stops a run as the Stop button does.
+// Klikomat --stop, --toggle, --pause, --resume.
 void CAutomationDlg::OnStopRequest() {
-    m_stopRequests.Answer([this] {
-        if (m_program.stopped != 0) return false;
+    m_stopRequests.Answer([this](RunVerb verb) { return OnRunVerb(verb); });
+}
+
+// Stop as the Stop button does; the toggle starts a run when none goes on
+// (as Start, after the answer: Start may open a box) and stops the one that does.
+RunAnswer CAutomationDlg::OnRunVerb(RunVerb verb) {
+    const bool running = m_program.stopped == 0;
+    switch (verb) {
+    case RunVerb::Stop:
+        if (!running) return RunAnswer::Idle;
         OnStop();
-        return true;
-    });
+        return RunAnswer::Done;
+    case RunVerb::Toggle:
+        if (running) {
+            OnStop();
+        } else {
+            CallAfter([this] {
+                if (m_program.stopped != 0 && m_program.capturing == 0) OnStart();
+            });
+        }
+        return RunAnswer::Done;
+    case RunVerb::Pause:
+        return PauseRun() ? RunAnswer::Done : RunAnswer::Idle;
+    case RunVerb::Resume:
+        return ResumeRun() ? RunAnswer::Done : RunAnswer::Idle;
+    }
+    return RunAnswer::Idle;
+}
+
+// A pause lets go of every button the burst holds at once, and the event it
+// cut plays again from its start at the resume.
+bool CAutomationDlg::PauseRun() {
+    const bool cut = m_ticks.BurstPlaying();
+    if (!(cut ? m_scheduler.PauseRunCuttingBurst() : m_scheduler.PauseRun())) return false;
+    m_ticks.StopBurst();
+    // Above a missing key's word too: how to go on matters more now.
+    Box(IDC_STATUS)->ChangeValue(kPausedByRequestText);
+    return true;
+}
+
+bool CAutomationDlg::ResumeRun() {
+    if (!m_scheduler.ResumeRun()) return false;
+    // The next event says its own status; a missing key's word comes back at once.
+    if (!m_runKeyProblem.empty()) Box(IDC_STATUS)->ChangeValue(wxString::FromUTF8(m_runKeyProblem));
+    return true;
 }
 
 void CAutomationDlg::ShowStatus(const std::string& text) {

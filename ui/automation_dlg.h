@@ -85,6 +85,9 @@ private:
     void OnAbout();
 
     void OnStopRequest();
+    RunAnswer OnRunVerb(RunVerb verb);
+    bool PauseRun();
+    bool ResumeRun();
     void ApplyAlwaysOnTop();
     void ShowEnabledFlag();
     bool LoadProgram(const std::string& path);

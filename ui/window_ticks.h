@@ -34,6 +34,8 @@ public:
     MouseInput& Input() { return m_input; }
     // Stop: the burst playing ends at once, letting go of what it holds.
     void StopBurst() { m_timer.StopBurst(); }
+    // Whether the last tick's burst is still playing out.
+    bool BurstPlaying() const { return m_steps.Playing(); }
     // Runs once the burst of the tick being handled has played out.
     void AfterBurst(std::function<void()> then) { m_timer.AfterBurst(std::move(then)); }
     // Whether the position the last tick read is where the pointer is.

@@ -256,7 +256,8 @@ private:
 };
 
 // Steps: 't' a tick, 'b' a tick whose burst is paused at its first wait, 'p'
-// a pause between ticks, 'r' a resume. The events each step shows, in order.
+// a pause between ticks, 'c' one between ticks that cuts the burst still
+// playing out (the window's steps), 'r' a resume. The events each step shows, in order.
 TEST_F(RunSchedulerTest, APauseKeepsTheRunsPlaceAndABurstCutShortPlaysAgain) {
     const struct {
         const char* steps;
@@ -270,6 +271,8 @@ TEST_F(RunSchedulerTest, APauseKeepsTheRunsPlaceAndABurstCutShortPlaysAgain) {
         {"btrtt", 1, {2, 2, 5}, 0},         // the cut burst is not a round's progress
         {"tbrttt", 1, {2, 5, 5}, 1},        // the round ends once 5 has played whole
         {"tpprrt", 0, {2, 5}, 0},           // a second pause or resume changes nothing
+        {"tcttrtt", 0, {2, 2, 5}, 0},       // 2's steps cut: 2 plays again from its start
+        {"ttcrtt", 1, {2, 5, 5}, 1},        // the round ends once 5 has played whole
     };
     PausingInput input(desktop);
     RunScheduler pausing(program, desktop, input);
@@ -284,6 +287,7 @@ TEST_F(RunSchedulerTest, APauseKeepsTheRunsPlaceAndABurstCutShortPlaysAgain) {
         for (const char* step = c.steps; *step != '\0'; ++step) {
             desktop.calls.clear();
             if (*step == 'p') pausing.PauseRun();
+            if (*step == 'c') pausing.PauseRunCuttingBurst();
             if (*step == 'r') {
                 // The resume plays at the next idle tick, not after the wait in progress.
                 const bool resumed = pausing.ResumeRun();
