@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "platform/keys/stop_key.h"
+
+namespace klikomat {
+
+// The window's run keys as the user chose them in Options > Keys...: kept
+// with the user, not in a program file. Empty: no such key.
+struct UserRunKeys {
+    std::string stop = kDefaultStopKeyName;
+    std::string toggle;
+    std::string hold;
+
+    bool operator==(const UserRunKeys&) const = default;
+};
+
+// The settings file's text, one "name=value" line each. A line that is not
+// one of them, or a name no key has, leaves that key at its default.
+std::string FormatUserRunKeys(const UserRunKeys& keys);
+UserRunKeys ParseUserRunKeys(const std::string& text);
+
+// $XDG_CONFIG_HOME/klikomat/keys, under ~/.config without it. On Windows the
+// keys live only as long as the process (the defaults at each start).
+UserRunKeys LoadUserRunKeys();
+// Saves safely (SaveFileSafely), making the folder if need be. Throws
+// ConfigurationFileError naming the file.
+void SaveUserRunKeys(const UserRunKeys& keys);
+
+}  // namespace klikomat
