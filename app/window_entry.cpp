@@ -29,7 +29,8 @@ int RunWindow(int argc, char** argv, const CommandLine& line) {
         std::cerr << error.what() << '\n';
         return kExitFailure;
     }
-    wxApp::SetInstance(new CAutomationApp(std::move(input), line.file, *backend, std::move(sightings), line.stopKey));
+    wxApp::SetInstance(new CAutomationApp(std::move(input), line.file, *backend, std::move(sightings),
+                                            line.stopKeyGiven ? line.stopKey : std::string()));
     return wxEntry(argc, argv);
 }
 

@@ -16,9 +16,10 @@ constexpr MenuItemTemplate kOptionsItems[] = {
     {"Always on &top", ID_OPTIONS_ALWAYS_ON_TOP},
     {nullptr, 0},
     // A letter two items share only moves between them and chooses neither:
-    // "Always on &top" has T, "&Repeat" R.
+    // "Always on &top" has T, "&Repeat" R, "&Keys" K.
     {"&Event Settings...", ID_OPTIONS_EVENT_SETTINGS},
     {"&Repeat...", ID_OPTIONS_REPEAT},
+    {"&Keys...", ID_OPTIONS_KEYS},
 };
 constexpr MenuItemTemplate kHelpItems[] = {
     {"&Help", ID_HELP_CONTENTS},

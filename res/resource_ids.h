@@ -9,6 +9,7 @@ constexpr int IDD_MAIN = 102;
 constexpr int IDD_HELP = 131;
 constexpr int IDD_EVENT_SETTINGS = 132;
 constexpr int IDD_REPEAT = 133;
+constexpr int IDD_KEYS = 134;
 
 // Strings, icon and menu bar.
 constexpr int IDS_ABOUT_ITEM = 101;
@@ -50,6 +51,14 @@ constexpr int IDC_ROUNDS = 1112;
 constexpr int IDC_REPEAT_FOR_SECONDS = 1113;
 constexpr int IDC_SECONDS = 1114;
 
+// Controls of the keys box: each key's field, and its Clear beside it.
+constexpr int IDC_STOP_KEY = 1120;
+constexpr int IDC_TOGGLE_KEY = 1121;
+constexpr int IDC_HOLD_KEY = 1122;
+constexpr int IDC_CLEAR_STOP_KEY = 1123;
+constexpr int IDC_CLEAR_TOGGLE_KEY = 1124;
+constexpr int IDC_CLEAR_HOLD_KEY = 1125;
+
 // Menu commands.
 constexpr int ID_HELP_ABOUT = 32771;
 constexpr int ID_FILE_EXIT = 32772;
@@ -59,3 +68,4 @@ constexpr int ID_FILE_SAVE_CONFIG = 32775;
 constexpr int ID_OPTIONS_ALWAYS_ON_TOP = 32778;
 constexpr int ID_OPTIONS_EVENT_SETTINGS = 32779;
 constexpr int ID_OPTIONS_REPEAT = 32780;
+constexpr int ID_OPTIONS_KEYS = 32781;

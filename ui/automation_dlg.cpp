@@ -29,6 +29,7 @@
 #include "platform/window/app_icon.h"
 #include "ui/event_settings_dialog.h"
 #include "ui/info_boxes.h"
+#include "ui/keys_dialog.h"
 #include "ui/repeat_dialog.h"
 #include "ui/widgets/dialog_layout.h"
 #include "ui/widgets/menu_bar.h"
@@ -42,6 +43,8 @@ namespace {
 constexpr char kFileFilter[] = "Klikomat Configuration files|*.klk|All Files|*";
 constexpr char kInitialSaveName[] = "untitled.klk";
 constexpr char kPausedByRequestText[] = "Paused: Klikomat --resume plays on";
+constexpr char kPausedForHoldText[] = "Paused: hold ";
+constexpr char kPausedForHoldEnd[] = " to play";
 constexpr int kCheckCommands[] = {ID_OPTIONS_ALWAYS_ON_TOP};
 
 // The controls that a run disables, in the order they are disabled.
@@ -49,7 +52,7 @@ constexpr int kEditingControls[] = {
     IDC_EVENT_NUMBER, IDC_CURRENT_POS, IDC_EVENT_X, IDC_EVENT_Y, IDC_EVENT_WAIT, IDC_EVENT_ACTION, IDC_SET_POSITION,
 };
 // The menu commands that edit the program, locked with those controls.
-constexpr int kEditingCommands[] = {ID_OPTIONS_EVENT_SETTINGS, ID_OPTIONS_REPEAT};
+constexpr int kEditingCommands[] = {ID_OPTIONS_EVENT_SETTINGS, ID_OPTIONS_REPEAT, ID_OPTIONS_KEYS};
 
 std::string TextOf(const wxTextCtrl* box) {
     return box->GetValue().ToStdString();
@@ -67,11 +70,17 @@ CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input, const W
               [this] { m_scheduler.ShowCursorPosition(); }),
       m_scheduler(program, *this, m_ticks.Input()),
       m_hIcon(AppIcon32()),
-      m_runKeys(desktop.backend, RunKeys::Holder::Window, stopKeyName),
-      // An open menu holds the keyboard: the stop key then comes to it, not to the grab.
+      m_backend(desktop.backend),
+      m_stopKeyOverride(stopKeyName),
+      m_chosenKeys(LoadUserRunKeys()),
+      // An open menu holds the keyboard: the run keys then come to it, not to the grab.
       m_runKeysInMenus([this](unsigned long symbol) {
-          if (m_program.stopped == 0 && m_runKeys.KeyOfSymbol(symbol) == RunKey::Stop) OnStop();
+          if (!m_runKeys) return;  // Options > Keys... is choosing them
+          const std::optional<RunKey> key = m_runKeys->KeyOfSymbol(symbol);
+          if (m_program.stopped == 0 && key == RunKey::Stop) OnStop();
+          if (key == RunKey::Toggle) OnRunVerb(RunVerb::Toggle);
       }) {
+    OpenRunKeys();
     SetMenuBar(CreateMenuBar(MainMenuTemplate(), kCheckCommands));
     m_runEnd.SetOwner(this, wxWindow::NewControlId());
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnRunTimeUp(); }, m_runEnd.GetId());
@@ -180,6 +189,7 @@ void CAutomationDlg::BindMenuCommands() {
     onCommand(ID_FILE_EXIT, &CAutomationDlg::OnExit);
     onCommand(ID_OPTIONS_EVENT_SETTINGS, &CAutomationDlg::OnEventSettings);
     onCommand(ID_OPTIONS_REPEAT, &CAutomationDlg::OnRepeat);
+    onCommand(ID_OPTIONS_KEYS, &CAutomationDlg::OnKeys);
     onCommand(ID_HELP_CONTENTS, &CAutomationDlg::OnHelpContents);
     onCommand(ID_HELP_ABOUT, &CAutomationDlg::OnAbout);
     Bind(wxEVT_MENU, &CAutomationDlg::OnAlwaysOnTop, this, WxIdOfCommand(ID_OPTIONS_ALWAYS_ON_TOP));
@@ -340,12 +350,15 @@ void CAutomationDlg::OnStart() {
 }
 
 void CAutomationDlg::BeginRun() {
-    if (m_scheduler.StartRun() && m_program.extensions.durationMs > 0) {
+    const bool started = m_scheduler.StartRun();
+    if (started && m_program.extensions.durationMs > 0) {
         // Start again while running: the time counts afresh.
         m_runEnd.StartOnce(static_cast<int>(m_program.extensions.durationMs));
     }
     m_ticks.Wake();
     FollowRunWithRunKeys();
+    // A run with a hold key plays only while it is held.
+    if (started && !m_chosenKeys.hold.empty()) PauseRun();
 }
 
 void CAutomationDlg::OnStop() {
@@ -372,32 +385,70 @@ void CAutomationDlg::OnTimer() {
 // have one says so once and goes on.
 void CAutomationDlg::FollowRunWithRunKeys() {
     if (m_program.stopped != 0) {
-        m_runKeys.EndRun();
+        m_runKeys->EndRun();
         m_runKeyProblem.clear();
         return;
     }
-    const RunKeyNews news = m_runKeys.BeginRun();
+    const RunKeyNews news = m_runKeys->BeginRun();
     if (m_runKeyWatches.empty()) {
-        for (int descriptor : m_runKeys.Descriptors()) {
+        for (int descriptor : m_runKeys->Descriptors()) {
             m_runKeyWatches.push_back(std::make_unique<DescriptorWatch>(descriptor, [this] { OnRunKeyInput(); }));
         }
     }
     OnRunKeyNews(news);
 }
 
+// The keys as chosen, the start/stop key held from now on; again after
+// Options > Keys... has changed them.
+void CAutomationDlg::OpenRunKeys() {
+    m_runKeyWatches.clear();
+    m_runKeys.reset();
+    m_runKeys = std::make_unique<RunKeys>(m_backend, RunKeys::Holder::Window,
+                                          m_stopKeyOverride.empty() ? m_chosenKeys.stop : m_stopKeyOverride,
+                                          RunKeyNames{m_chosenKeys.toggle, m_chosenKeys.hold});
+    if (m_chosenKeys.toggle.empty()) return;
+    const RunKeyNews news = m_runKeys->HoldLifelongKeys();
+    for (int descriptor : m_runKeys->Descriptors()) {
+        m_runKeyWatches.push_back(std::make_unique<DescriptorWatch>(descriptor, [this] { OnRunKeyInput(); }));
+    }
+    // A start/stop key another program holds is worth a word, once.
+    for (const RunKeyProblem& problem : news.problems) {
+        if (!problem.message.empty()) std::cerr << problem.message << std::endl;
+    }
+    OnRunKeyNews(RunKeyNews{news.fired, news.changes, {}});
+}
+
 void CAutomationDlg::OnRunKeyInput() {
-    OnRunKeyNews(m_runKeys.TakeNews());
+    OnRunKeyNews(m_runKeys->TakeNews());
 }
 
 // A key the run cannot have says why in place of its status, where there is
-// something to say.
+// something to say. The start/stop key starts a run as well as stopping it;
+// the hold key plays the run while it is down.
 void CAutomationDlg::OnRunKeyNews(const RunKeyNews& news) {
+    for (const RunKeyNews::Change& change : news.changes) {
+        if (change.key == RunKey::Toggle && change.down) {
+            OnRunVerb(RunVerb::Toggle);
+            return;  // the rest belongs to the run just ended
+        }
+    }
     if (m_program.stopped != 0) return;
     for (const RunKeyProblem& problem : news.problems) {
         m_runKeyProblem = problem.brief;
         if (!m_runKeyProblem.empty()) Box(IDC_STATUS)->ChangeValue(wxString::FromUTF8(m_runKeyProblem));
     }
-    if (news.Fired(RunKey::Stop)) OnStop();
+    if (news.Fired(RunKey::Stop)) {
+        OnStop();
+        return;
+    }
+    for (const RunKeyNews::Change& change : news.changes) {
+        if (change.key != RunKey::Hold) continue;
+        if (change.down) {
+            ResumeRun();
+        } else {
+            PauseRun();
+        }
+    }
 }
 
 void CAutomationDlg::OnAboutButton() {
@@ -479,7 +530,9 @@ bool CAutomationDlg::PauseRun() {
     if (!(cut ? m_scheduler.PauseRunCuttingBurst() : m_scheduler.PauseRun())) return false;
     m_ticks.StopBurst();
     // Above a missing key's word too: how to go on matters more now.
-    Box(IDC_STATUS)->ChangeValue(kPausedByRequestText);
+    const std::string text = m_chosenKeys.hold.empty() ? std::string(kPausedByRequestText)
+                                                       : kPausedForHoldText + m_chosenKeys.hold + kPausedForHoldEnd;
+    Box(IDC_STATUS)->ChangeValue(wxString::FromUTF8(text));
     return true;
 }
 
@@ -596,6 +649,22 @@ void CAutomationDlg::OnRepeat() {
     if (dialog.ShowModal() != wxID_OK) return;
     extensions.rounds = dialog.Rounds();
     extensions.durationMs = dialog.DurationMs();
+}
+
+// The box takes the keys as they are pressed in it: none of them is held meanwhile.
+void CAutomationDlg::OnKeys() {
+    m_runKeyWatches.clear();
+    m_runKeys.reset();
+    KeysDialog dialog(this, m_chosenKeys);
+    if (dialog.ShowModal() == wxID_OK && dialog.Keys() != m_chosenKeys) {
+        m_chosenKeys = dialog.Keys();
+        try {
+            SaveUserRunKeys(m_chosenKeys);
+        } catch (const ConfigurationFileError& error) {
+            ShowMessageBox(this, error.message(), MessageIcon::Stop);
+        }
+    }
+    OpenRunKeys();
 }
 
 void CAutomationDlg::OnHelpContents() {

@@ -13,6 +13,7 @@
 #include "platform/keys/key_press_hook.h"
 #include "platform/keys/run_keys.h"
 #include "platform/system/stop_requests.h"
+#include "platform/system/user_settings.h"
 #include "platform/window/window_desktop.h"
 #include "playback/run_scheduler.h"
 #include "ui/window_ticks.h"
@@ -31,9 +32,10 @@ class UpDownControl;
 class CAutomationDlg : public wxFrame, public RunView {
 public:
     // desktop: the teaching and pointer tracking that go with input's backend.
-    // stopKeyName: the key that stops a run from any program (IsStopKeyName).
+    // stopKeyName: the key that stops a run from any program (IsStopKeyName),
+    // in place of the one the user chose in Options > Keys...; empty: that one.
     CAutomationDlg(EventProgram& program, MouseInput& input, const WindowDesktop& desktop = {},
-                   const std::string& stopKeyName = kDefaultStopKeyName);
+                   const std::string& stopKeyName = {});
 
     // Loads a program file as File > Load Config does, for a file named on the
     // command line.
@@ -73,6 +75,8 @@ private:
     void FollowRunWithRunKeys();
     void OnRunKeyInput();
     void OnRunKeyNews(const RunKeyNews& news);
+    void OpenRunKeys();
+    void OnKeys();
 
     void OnLoadConfig();
     void OnSaveConfig();
@@ -115,7 +119,10 @@ private:
     std::string m_shownCursorPosition;
     int m_openMenus = 0;
     bool m_raiseAfterTick = false;
-    RunKeys m_runKeys;
+    DesktopBackend m_backend;
+    std::string m_stopKeyOverride;
+    UserRunKeys m_chosenKeys;
+    std::unique_ptr<RunKeys> m_runKeys;
     std::vector<std::unique_ptr<DescriptorWatch>> m_runKeyWatches;  // once the first run has opened the keys
     KeyPressHook m_runKeysInMenus;
     // Why the run in progress has no stop key; empty when it has one or

@@ -21,10 +21,11 @@ void RunKeys::Open() {
     if (m_opened) return;
     m_opened = true;
     std::unique_ptr<StopKey> stopKey;
-    if (m_holder == Holder::Player || HasStopKey(m_backend)) stopKey = OpenStopKey(m_backend, m_stopKeyName);
+    const bool wanted = !m_stopKeyName.empty() && (m_holder == Holder::Player || HasStopKey(m_backend));
+    if (wanted) stopKey = OpenStopKey(m_backend, m_stopKeyName);
     if (stopKey) {
         m_keys.push_back({RunKey::Stop, std::move(stopKey)});
-    } else {
+    } else if (!m_stopKeyName.empty()) {
         m_absent.emplace_back(RunKey::Stop, m_stopKeyName);
     }
     const std::pair<RunKey, const std::string*> more[] = {{RunKey::Toggle, &m_more.toggle},
@@ -37,7 +38,7 @@ void RunKeys::Open() {
             continue;
         }
         key->SetWhat(role == RunKey::Toggle ? "Start/stop key" : "Hold key");
-        m_keys.push_back({role, std::move(key)});
+        m_keys.push_back({role, std::move(key), false, m_holder == Holder::Window && role == RunKey::Toggle});
     }
 }
 
@@ -48,22 +49,34 @@ RunKeyNews RunKeys::BeginRun() {
     if (!std::exchange(m_absenceTold, true)) {
         for (const auto& [role, name] : m_absent) news.problems.push_back(NotAvailable(role, name));
     }
+    for (ArmedKey& armed : m_keys) Grab(armed, news);
+    return news;
+}
+
+RunKeyNews RunKeys::HoldLifelongKeys() {
+    Open();
+    RunKeyNews news;
     for (ArmedKey& armed : m_keys) {
-        if (armed.key->Held() || armed.refused) continue;
-        const StopKey::GrabResult result = armed.key->Grab();
-        if (result == StopKey::GrabResult::Grabbed) {
-            Read(armed, news);  // a press read with the grab's answer
-        } else {
-            Refuse(armed, result, news);
-        }
+        if (armed.lifelong) Grab(armed, news);
     }
     return news;
+}
+
+void RunKeys::Grab(ArmedKey& armed, RunKeyNews& news) {
+    if (armed.key->Held() || armed.refused) return;
+    const StopKey::GrabResult result = armed.key->Grab();
+    if (result == StopKey::GrabResult::Grabbed) {
+        Read(armed, news);  // a press read with the grab's answer
+    } else {
+        Refuse(armed, result, news);
+    }
 }
 
 void RunKeys::EndRun() {
     m_running = false;
     m_absenceTold = false;
     for (ArmedKey& armed : m_keys) {
+        if (armed.lifelong) continue;
         armed.key->Release();
         armed.refused = false;
     }
@@ -128,7 +141,7 @@ void RunKeys::Read(ArmedKey& armed, RunKeyNews& news) {
     const std::vector<bool> changes =
         armed.role == RunKey::Stop ? std::vector<bool>(armed.key->TakePress() ? 1 : 0, true) : armed.key->TakeChanges();
     const std::optional<StopKey::GrabResult> failure = armed.key->TakeLateFailure();
-    if (!m_running) return;
+    if (!m_running && !armed.lifelong) return;
     if (failure) Refuse(armed, *failure, news);
     for (bool down : changes) {
         if (down) news.fired.push_back(armed.role);

@@ -73,9 +73,14 @@ public:
     // neither held nor refused in this run. Tells the refusals, and what
     // arrived with the grabs' answers.
     RunKeyNews BeginRun();
-    // At a run's end, and harmless between runs: lets go of every key.
+    // At a run's end, and harmless between runs: lets go of every key but
+    // the window's start/stop key.
     void EndRun();
+    // The window's start/stop key is held for the window's life, from here
+    // (it starts a run as well as stopping it); told as BeginRun tells.
+    RunKeyNews HoldLifelongKeys();
 
+    // An empty stop key name: the run has no stop key, and nothing is said of it.
     // One per key opened so far (see StopKey::Descriptor), for the owner to
     // watch from its own loop; it then calls TakeNews().
     std::vector<int> Descriptors() const;
@@ -92,12 +97,14 @@ private:
         RunKey role;
         std::unique_ptr<StopKey> key;
         bool refused = false;  // in this run
+        bool lifelong = false;  // held between runs too
     };
 
     void Open();
     void Refuse(ArmedKey& armed, StopKey::GrabResult result, RunKeyNews& news);
     RunKeyProblem NotAvailable(RunKey role, const std::string& name) const;
     void Read(ArmedKey& armed, RunKeyNews& news);
+    void Grab(ArmedKey& armed, RunKeyNews& news);
 
     DesktopBackend m_backend;
     Holder m_holder;

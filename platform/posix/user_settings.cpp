@@ -23,18 +23,18 @@ std::string ConfigFolder() {
 
 }  // namespace
 
-UserRunKeys LoadUserRunKeys() {
-    std::ifstream file(ConfigFolder() + "/keys");
-    if (!file) return {};
+std::optional<std::string> ReadUserSettingsFile(const std::string& name) {
+    std::ifstream file(ConfigFolder() + "/" + name);
+    if (!file) return std::nullopt;
     std::ostringstream text;
     text << file.rdbuf();
-    return ParseUserRunKeys(text.str());
+    return text.str();
 }
 
-void SaveUserRunKeys(const UserRunKeys& keys) {
+void WriteUserSettingsFile(const std::string& name, const std::string& text) {
     const std::string folder = ConfigFolder();
-    const std::string path = folder + "/keys";
-    // The folder's parent may be missing too (a fresh ~/.config).
+    const std::string path = folder + "/" + name;
+    // The folder's parents may be missing too (a fresh ~/.config).
     for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         const std::string part = folder.substr(0, slash);
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -42,7 +42,7 @@ void SaveUserRunKeys(const UserRunKeys& keys) {
         }
         if (slash == std::string::npos) break;
     }
-    SaveFileSafely(FormatUserRunKeys(keys), path, 0600);
+    SaveFileSafely(text, path, 0600);
 }
 
 }  // namespace klikomat

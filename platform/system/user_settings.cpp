@@ -12,6 +12,7 @@ namespace {
 constexpr char kStopWord[] = "stop";
 constexpr char kToggleWord[] = "toggle";
 constexpr char kHoldWord[] = "hold";
+constexpr char kKeysFile[] = "keys";
 
 }  // namespace
 
@@ -34,6 +35,15 @@ UserRunKeys ParseUserRunKeys(const std::string& text) {
         if (name == kHoldWord && (value.empty() || ParseRunKeyName(value))) keys.hold = std::move(value);
     }
     return keys;
+}
+
+UserRunKeys LoadUserRunKeys() {
+    const std::optional<std::string> text = ReadUserSettingsFile(kKeysFile);
+    return text ? ParseUserRunKeys(*text) : UserRunKeys{};
+}
+
+void SaveUserRunKeys(const UserRunKeys& keys) {
+    WriteUserSettingsFile(kKeysFile, FormatUserRunKeys(keys));
 }
 
 }  // namespace klikomat

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/keys/stop_key.h"
@@ -27,5 +28,10 @@ UserRunKeys LoadUserRunKeys();
 // Saves safely (SaveFileSafely), making the folder if need be. Throws
 // ConfigurationFileError naming the file.
 void SaveUserRunKeys(const UserRunKeys& keys);
+
+// Each system's store of the user's settings files, by name ("keys"):
+// nothing for a file that is not there or cannot be read.
+std::optional<std::string> ReadUserSettingsFile(const std::string& name);
+void WriteUserSettingsFile(const std::string& name, const std::string& text);
 
 }  // namespace klikomat

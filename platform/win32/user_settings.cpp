@@ -1,23 +1,27 @@
 #include "platform/system/user_settings.h"
 
+#include <map>
+
 namespace klikomat {
 
 namespace {
 
 // Kept for the process's life only: a store in the user's profile is still to come.
-UserRunKeys& Kept() {
-    static UserRunKeys keys;
-    return keys;
+std::map<std::string, std::string>& Kept() {
+    static std::map<std::string, std::string> files;
+    return files;
 }
 
 }  // namespace
 
-UserRunKeys LoadUserRunKeys() {
-    return Kept();
+std::optional<std::string> ReadUserSettingsFile(const std::string& name) {
+    const auto kept = Kept().find(name);
+    if (kept == Kept().end()) return std::nullopt;
+    return kept->second;
 }
 
-void SaveUserRunKeys(const UserRunKeys& keys) {
-    Kept() = keys;
+void WriteUserSettingsFile(const std::string& name, const std::string& text) {
+    Kept()[name] = text;
 }
 
 }  // namespace klikomat

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -47,6 +49,12 @@ public:
         // autolaunched on the private display, and that bus's launcher ends
         // the test process when the display goes away.
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        // The user's settings (the window's run keys) of this run alone.
+        char config[] = "/tmp/klikomat-gui-config-XXXXXX";
+        if (mkdtemp(config) != nullptr) {
+            m_config = config;
+            setenv("XDG_CONFIG_HOME", config, 1);
+        }
         m_toolkit = std::make_unique<TestToolkit>("x11", "gui_tests");
         // A scroll lands at once rather than over the next frames, so a test
         // sees where it ends as soon as the toolkit has taken it.
@@ -56,9 +64,11 @@ public:
         m_toolkit.reset();
         m_windowManager.reset();
         m_server.reset();
+        if (!m_config.empty()) std::filesystem::remove_all(m_config);
     }
 
 private:
+    std::string m_config;
     std::unique_ptr<XvfbServer> m_server;
     std::unique_ptr<WindowManager> m_windowManager;
     std::unique_ptr<TestToolkit> m_toolkit;

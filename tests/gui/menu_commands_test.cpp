@@ -17,10 +17,12 @@
 #include "res/resource_ids.h"
 #include "tests/gui/gui_harness.h"
 #include "tests/support/click_recorder.h"
+#include "tests/support/keyboard.h"
 #include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
 #include "ui/event_settings_dialog.h"
 #include "ui/info_boxes.h"
+#include "platform/system/user_settings.h"
 #include "ui/widgets/menu_bar.h"
 
 namespace klikomat::testing {
@@ -548,7 +550,7 @@ TEST_F(MenuCommandsTest, EventTimingAndRepeatAreLockedWhileARunGoesOn) {
     m_program.eventWait[1] = 10;
     m_program.eventAction[1] = static_cast<std::int16_t>(MouseAction::MoveOnly);
     const auto entriesEnabled = [&](bool expected) {
-        for (const int command : {ID_OPTIONS_EVENT_SETTINGS, ID_OPTIONS_REPEAT}) {
+        for (const int command : {ID_OPTIONS_EVENT_SETTINGS, ID_OPTIONS_REPEAT, ID_OPTIONS_KEYS}) {
             EXPECT_EQ(m_window->GetMenuBar()->IsEnabled(WxIdOfCommand(command)), expected) << command;
         }
     };
@@ -718,6 +720,89 @@ TEST_F(MenuCommandsTest, SetEndTakesTheNextClickAnywhereAsTheDragsEndAndEscGives
         EXPECT_TRUE(PumpUntil([&] { return presses() == 1; })) << c.ending;
         target.records.clear();
     }
+}
+
+}  // namespace
+}  // namespace klikomat::testing
+
+namespace klikomat {
+void PrintTo(const UserRunKeys& keys, std::ostream* out) {
+    *out << "stop=" << keys.stop << " toggle=" << keys.toggle << " hold=" << keys.hold;
+}
+}  // namespace klikomat
+
+namespace klikomat::testing {
+namespace {
+
+// The window's run keys live in the user's settings, not in the program:
+// each window in turn starts with the keys the one before chose.
+class KeysBoxTest : public MenuCommandsTest {
+protected:
+    void TearDown() override {
+        MenuCommandsTest::TearDown();
+        SaveUserRunKeys({});
+    }
+
+    // Closes the window and opens another, as a restart does.
+    void Restart() {
+        m_window->Destroy();
+        PumpUntil([&] { return wxTopLevelWindows.Find(m_window) == nullptr; });
+        m_window = new CAutomationDlg(m_program, *m_input);
+        m_window->Show();
+        ASSERT_TRUE(PumpUntil([&] { return m_window->IsShownOnScreen() && m_window->IsActive(); }));
+        AwaitInput();
+    }
+
+    // What the fields of Options > Keys... show, the box then cancelled.
+    UserRunKeys ShownKeys() {
+        UserRunKeys shown;
+        ModalHandler box([&](wxDialog* dialog) {
+            if (dialog->GetId() != IDD_KEYS) return;
+            const auto field = [dialog](int id) {
+                return static_cast<wxTextCtrl*>(dialog->FindWindow(id))->GetValue().utf8_string();
+            };
+            shown = {field(IDC_STOP_KEY), field(IDC_TOGGLE_KEY), field(IDC_HOLD_KEY)};
+            AnswerBox(dialog, "key Escape");
+        });
+        Menu('o', 'k');
+        EXPECT_TRUE(PumpUntil([&] { return !ShownModalDialog(); }));
+        return shown;
+    }
+};
+
+TEST_F(KeysBoxTest, KeysPressedInTheBoxAreThereAfterARestart) {
+    EXPECT_EQ(ShownKeys(), (UserRunKeys{"F8", "", ""}));
+    // Each field, then its Clear, in tab order; Clear empties the hold key
+    // a back button chose, and ctrl+1 is kept over a plain 1.
+    AnswerOptionsBox('k', {"key F12 Tab Tab ctrl+F9 Tab Tab F7 Tab space shift+Tab; key 1 ctrl+1 Return"});
+    EXPECT_EQ(LoadUserRunKeys(), (UserRunKeys{"F12", "ctrl+F9", "ctrl+1"}));
+    Restart();
+    EXPECT_EQ(ShownKeys(), (UserRunKeys{"F12", "ctrl+F9", "ctrl+1"}));
+    // Clear, and a stop key takes no Ctrl: the press with it is not chosen.
+    AnswerOptionsBox('k', {"key Tab space Tab Tab space Tab shift+F3 shift+Tab shift+Tab shift+Tab shift+Tab; "
+                           "key ctrl+F5 Return"});
+    EXPECT_EQ(LoadUserRunKeys(), (UserRunKeys{"", "", "shift+F3"}));
+    Restart();
+    EXPECT_EQ(ShownKeys(), (UserRunKeys{"", "", "shift+F3"}));
+}
+
+// The start/stop key is held while the window is open: a press starts a
+// run, the next stops it.
+TEST_F(KeysBoxTest, TheChosenStartStopKeyStartsAndStopsARun) {
+    AnswerOptionsBox('k', {"key Tab Tab F9 Return"});
+    ASSERT_EQ(LoadUserRunKeys(), (UserRunKeys{"F8", "F9", ""}));
+    Restart();  // a window starts on a fresh program
+    m_program.eventEnabled[1] = 1;
+    m_program.eventWait[1] = 86400;
+    m_program.eventAction[1] = static_cast<std::int16_t>(MouseAction::MoveOnly);
+    Keyboard keyboard(getenv("DISPLAY"));
+    keyboard.Tap("F9");
+    ASSERT_TRUE(PumpUntil([&] { return m_program.stopped == 0; }));
+    keyboard.Tap("F9");
+    ASSERT_TRUE(PumpUntil([&] { return m_program.stopped != 0; }));
+    EXPECT_EQ(Text(IDC_STATUS), "Event Execution Stopped");
+    keyboard.Tap("F9");
+    EXPECT_TRUE(PumpUntil([&] { return m_program.stopped == 0; }));
 }
 
 }  // namespace
