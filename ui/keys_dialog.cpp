@@ -30,7 +30,11 @@ constexpr NamedKey kNamedKeys[] = {
 };
 
 std::string KeyName(int code) {
-    if (code >= WXK_F1 && code <= WXK_F24) return "F" + std::to_string(code - WXK_F1 + 1);
+    if (code >= WXK_F1 && code <= WXK_F24) {
+        std::string name(1, 'F');
+        name += std::to_string(code - WXK_F1 + 1);
+        return name;
+    }
     if (code >= 'A' && code <= 'Z') return std::string(1, static_cast<char>(code - 'A' + 'a'));
     if (code >= '0' && code <= '9') return std::string(1, static_cast<char>(code));
     for (const NamedKey& key : kNamedKeys) {
@@ -49,7 +53,8 @@ std::string RunKeyNameOfPress(int keyCode, int modifiers) {
     if (modifiers & wxMOD_ALT) name += "alt+";
     if (modifiers & wxMOD_SHIFT) name += "shift+";
     if (modifiers & wxMOD_META) name += "super+";
-    return name + key;
+    name += key;
+    return name;
 }
 
 KeysDialog::KeysDialog(wxWindow* owner, const UserRunKeys& keys) : wxDialog(owner, IDD_KEYS, "Keys"), m_keys(keys) {
