@@ -103,6 +103,8 @@ public:
 
 private:
     std::string WhyUnavailable() const override;
+    // Whether the grab held is still the one Grab would make now.
+    bool GrabStillFits() const;
 
     KeySym m_symbol = NoSymbol;
     unsigned m_button = 0;
@@ -171,6 +173,18 @@ bool X11StopKey::TakePress() {
     return pressed;
 }
 
+bool X11StopKey::GrabStillFits() const {
+    Display* display = m_connection->display;
+    if (m_button == 0 && XKeysymToKeycode(display, static_cast<KeySym>(m_symbol)) != m_connection->code) return false;
+    const unsigned numLock = NumLockMask(display);
+    std::vector<unsigned> modifiers = {m_modifiers, m_modifiers | LockMask};
+    if (numLock != 0 && numLock != LockMask) {
+        modifiers.push_back(m_modifiers | numLock);
+        modifiers.push_back(m_modifiers | numLock | LockMask);
+    }
+    return modifiers == m_connection->modifiers;
+}
+
 std::vector<bool> X11StopKey::TakeChanges() {
     std::vector<bool> changes;
     if (!m_connection) return changes;
@@ -190,9 +204,13 @@ std::vector<bool> X11StopKey::TakeChanges() {
         if (isKey || isButton) {
             change(event.type == KeyPress || event.type == ButtonPress);
         } else if (event.type == MappingNotify && event.xmapping.request != MappingPointer) {
-            // The keyboard was remapped: the key may sit on another key code now.
+            // The keyboard was remapped: the key may sit on another key code
+            // now. The server also says so whenever input starts coming from
+            // another keyboard (XTest's, say) with the same map: grabbed again
+            // only when it moved, since a key pressed between the ungrab and
+            // the grab would be lost.
             XRefreshKeyboardMapping(&event.xmapping);
-            if (m_held) {
+            if (m_held && !GrabStillFits()) {
                 Release();
                 Grab();
             }

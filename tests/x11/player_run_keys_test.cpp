@@ -60,8 +60,18 @@ protected:
         return status.value_or(-1);
     }
     // A paused run clicks no more: a run that went on would click within its
-    // one-second wait.
+    // one-second wait. The pause is said as it is taken, and a click it cut
+    // short lets go of its button right after: that release is waited for.
     void ExpectNoMoreClicks(const ChildProcess& player) {
+        EXPECT_TRUE(recorder.WaitUntil(
+            [](const std::vector<ButtonRecord>& records) {
+                std::size_t presses = 0;
+                std::size_t releases = 0;
+                for (const ButtonRecord& r : records) ++(r.press ? presses : releases);
+                return presses == releases;
+            },
+            30s))
+            << "a button stayed down after: " << player.out;
         recorder.Sync();
         const std::size_t seen = recorder.records.size();
         EXPECT_EQ(recorder.HeldButtons(), 0u);
