@@ -61,8 +61,9 @@ struct BackendRow {
     bool windowHoldsStopKey;
     // The player's start/stop and hold keys (OpenRunKey); nullptr where
     // Klikomat --toggle, --pause and --resume, bound to keys of the
-    // desktop, do it.
-    std::unique_ptr<StopKey> (*openRunKey)(const std::string& name);
+    // desktop, do it. releases: whether the key's releases count (a hold
+    // key's), where the desktop tells them another way.
+    std::unique_ptr<StopKey> (*openRunKey)(const std::string& name, bool releases);
 
     // The window toolkit's own backend for it (GDK_BACKEND); nullptr where
     // the system has one only.

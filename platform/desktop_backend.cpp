@@ -114,10 +114,10 @@ std::unique_ptr<StopKey> OpenStopKey(DesktopBackend backend, const std::string& 
     return row->openStopKey(name);
 }
 
-std::unique_ptr<StopKey> OpenRunKey(DesktopBackend backend, const std::string& name) {
+std::unique_ptr<StopKey> OpenRunKey(DesktopBackend backend, const std::string& name, bool releases) {
     const BackendRow* row = FindBackendRow(backend);
     if (row == nullptr || row->openRunKey == nullptr) return nullptr;
-    return row->openRunKey(name);
+    return row->openRunKey(name, releases);
 }
 
 }  // namespace klikomat

@@ -32,7 +32,7 @@ void RunKeys::Open() {
                                                          {RunKey::Hold, &m_more.hold}};
     for (const auto& [role, name] : more) {
         if (name->empty()) continue;
-        std::unique_ptr<StopKey> key = OpenRunKey(m_backend, *name);
+        std::unique_ptr<StopKey> key = OpenRunKey(m_backend, *name, role == RunKey::Hold);
         if (!key) {
             m_absent.emplace_back(role, *name);
             continue;

@@ -103,7 +103,9 @@ private:
 // Each backend's own opener is declared in its folder.
 std::unique_ptr<StopKey> OpenStopKey(DesktopBackend backend, const std::string& name);
 // A start/stop or hold key (a RunKeyName, modifiers and mouse buttons
-// included), which tells its releases; nullptr where the backend has none.
-std::unique_ptr<StopKey> OpenRunKey(DesktopBackend backend, const std::string& name);
+// included), which tells its releases, where the desktop tells them apart
+// from presses, when releases says they count (a hold key's); nullptr where
+// the backend has none.
+std::unique_ptr<StopKey> OpenRunKey(DesktopBackend backend, const std::string& name, bool releases);
 
 }  // namespace klikomat

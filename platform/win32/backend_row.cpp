@@ -28,7 +28,9 @@ extern const BackendRow kWin32BackendRow = {
     // The stop key is a system-wide hot key.
     .openStopKey = OpenWin32StopKey,
     .windowHoldsStopKey = true,
-    .openRunKey = nullptr,
+    // A start/stop key is a hot key too; a hold key, whose releases count,
+    // and a mouse button are watched through the low-level hooks.
+    .openRunKey = OpenWin32RunKey,
     .toolkitBackend = nullptr,
 };
 

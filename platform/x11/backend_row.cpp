@@ -40,7 +40,8 @@ extern const BackendRow kX11BackendRow = {
     .openDeferredWindowInput = nullptr,
     .openStopKey = OpenX11StopKey,
     .windowHoldsStopKey = true,
-    .openRunKey = OpenX11StopKey,
+    // The grab tells presses and releases alike.
+    .openRunKey = [](const std::string& name, bool) { return OpenX11StopKey(name); },
     // XTest and the pointer grab reach X11 clients only: the window is one
     // too, under Xwayland if need be.
     .toolkitBackend = "x11",

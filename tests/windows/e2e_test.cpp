@@ -406,6 +406,86 @@ TEST(WindowsEndToEnd, PlayStopsOnKlikomatStop) {
     EXPECT_EQ(again.Err(), "Klikomat: no Klikomat is running in this session.\r\n");
 }
 
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+bool WaitForLines(Win32Process& process, const std::string& line, std::size_t count) {
+    return WaitFor(
+        [&] {
+            process.Wait(0ms);
+            return Count(process.Out(), line) >= count;
+        },
+        30s);
+}
+
+// A player's run of a move each second, stopped by Klikomat --stop.
+void StopThroughKlikomatStop(Win32Process& klikomat) {
+    Win32Process stop({BesideThisExecutable("Klikomat.exe"), "--stop"});
+    EXPECT_EQ(stop.Wait(20s), 0) << stop.Err();
+    EXPECT_EQ(klikomat.Wait(10s), 0) << klikomat.Err();
+    EXPECT_TRUE(klikomat.Out().ends_with("Event Execution Stopped\r\n")) << klikomat.Out();
+    EXPECT_EQ(klikomat.Err(), "");
+}
+
+// The start/stop key starts a run that waits for it and pauses it: a key as
+// a hot key (pressed through SendInput), a mouse button through the mouse
+// hook (pressed from outside Wine: what SendInput sends, the hook leaves
+// alone).
+TEST(WindowsEndToEnd, PlayStartsAndPausesOnTheStartStopKey) {
+    struct Case {
+        const char* name;
+        std::function<void()> press;
+    };
+    const Case cases[] = {
+        {"F9", [] { PressKey(VK_F9); }},
+        {"ctrl+F9",
+         [] {
+             SendKey(VK_CONTROL, true);
+             PressKey(VK_F9);
+             SendKey(VK_CONTROL, false);
+         }},
+        {"Button8", [] { FromOutside("click 8"); }},
+        {"Button9", [] { FromOutside("click 9"); }},
+        {"Button2", [] { FromOutside("click 2"); }},
+    };
+    for (const Case& key : cases) {
+        SCOPED_TRACE(key.name);
+        TempDir dir;
+        const std::string program = testing::WriteProgramFile(dir, {{1, 90, 90, 1, 1, 4}});
+        Win32Process klikomat(
+            {BesideThisExecutable("Klikomat.exe"), "--play", program, "--toggle-key", key.name});
+        const std::string start = std::string("Paused: press ") + key.name + " to start\r\n";
+        ASSERT_TRUE(WaitForLines(klikomat, start, 1)) << klikomat.Out() << klikomat.Err();
+        EXPECT_EQ(Count(klikomat.Out(), "Executing event"), 0u) << klikomat.Out();
+        key.press();
+        ASSERT_TRUE(WaitForLines(klikomat, "Executing event: 1\r\n", 2)) << klikomat.Out();
+        key.press();
+        ASSERT_TRUE(WaitForLines(klikomat, std::string("Paused: press ") + key.name + " to resume\r\n", 1))
+            << klikomat.Out();
+        EXPECT_EQ(Count(klikomat.Out(), "Resumed\r\n"), 1u) << klikomat.Out();
+        StopThroughKlikomatStop(klikomat);
+    }
+}
+
+// The hold key plays while held and pauses at its release; held from
+// outside Wine, as a real keyboard's key is.
+TEST(WindowsEndToEnd, PlayPlaysOnlyWhileTheHoldKeyIsHeld) {
+    TempDir dir;
+    const std::string program = testing::WriteProgramFile(dir, {{1, 90, 90, 1, 1, 4}});
+    Win32Process klikomat({BesideThisExecutable("Klikomat.exe"), "--play", program, "--hold-key", "F10"});
+    const std::string paused = "Paused: hold F10 to play\r\n";
+    ASSERT_TRUE(WaitForLines(klikomat, paused, 1)) << klikomat.Out() << klikomat.Err();
+    ASSERT_TRUE(FromOutside("keydown F10"));
+    ASSERT_TRUE(WaitForLines(klikomat, "Executing event: 1\r\n", 2)) << klikomat.Out();
+    ASSERT_TRUE(FromOutside("keyup F10"));
+    ASSERT_TRUE(WaitForLines(klikomat, paused, 2)) << klikomat.Out();
+    EXPECT_EQ(Count(klikomat.Out(), "Resumed\r\n"), 1u) << klikomat.Out();
+    StopThroughKlikomatStop(klikomat);
+}
+
 TEST(WindowsEndToEnd, WindowTeachesAPositionSavesTheProgramAndRunsIt) {
     TempDir dir;
     ClickTarget target(dir);
