@@ -349,6 +349,15 @@ constexpr char kStopKeyHelp[] =
     "  --stop-key KEY    the key that stops a run from any program, by X key name\n"
     "                    (default: F8; X11 sessions)\n";
 #endif
+#ifdef _WIN32
+constexpr char kRunKeysHelp[] =
+    "  --toggle-key KEY  --play starts paused; KEY starts, pauses and resumes the\n"
+    "                    run: a key name as --stop-key takes, with ctrl+, alt+,\n"
+    "                    shift+ or super+ before it if need be, or Button2,\n"
+    "                    Button8 (back) or Button9 (forward)\n"
+    "  --hold-key KEY    --play starts paused and plays only while KEY is held\n"
+    "                    (names as --toggle-key)\n";
+#else
 constexpr char kRunKeysHelp[] =
     "  --toggle-key KEY  --play starts paused; KEY starts, pauses and resumes the\n"
     "                    run: an X key name, with ctrl+, alt+, shift+ or super+\n"
@@ -357,8 +366,9 @@ constexpr char kRunKeysHelp[] =
     "  --hold-key KEY    --play starts paused and plays only while KEY is held\n"
     "                    (names as --toggle-key; X11 sessions)\n"
     "  --toggle          start or pause the run of the Klikomat of this user and\n"
-    "                    session, as its start/stop key does (--play)\n"
-    "  --pause           pause that run; --resume: play it again (--play)\n";
+    "                    session, as its start/stop key does (window and --play)\n"
+    "  --pause           pause that run; --resume: play it again\n";
+#endif
 
 }  // namespace
 
