@@ -59,18 +59,6 @@ export DISPLAY=:$(head -n 1 "$work/display")
   printf '0\r\r\n[Klikomat extensions 1]\r\r\nduration=%s.1\r\r\n' "$seconds"
   printf 'event.1.wait_ms=10\r\r\nevent.1.hold_ms=0\r\r\n'
 } >"$work/window_click.klk"
-# Opens the window on the program, presses Start (it has the focus when the
-# window opens) and closes the window once the run's time is up.
-cat >"$work/window_run.sh" <<SCRIPT
-#!/usr/bin/env bash
-"$klikomat" "$work/window_click.klk" &
-window=\$(xdotool search --sync --name '^Klikomat ')
-xdotool windowfocus --sync "\$window" key space
-sleep $((seconds + 2))
-kill %1
-wait
-SCRIPT
-chmod +x "$work/window_run.sh"
 
 # measure NAME CONDITION [PERIOD] COMMAND...: the presses COMMAND makes, as a row.
 measure() {
@@ -89,7 +77,7 @@ measure_both() {
   # after it starts.
   measure Klikomat "$1" "$klikomat" --play "$work/one_click.klk" --for "$seconds.1"
   measure xdotool "$1" xdotool click --repeat "$clicks" --delay 1 1
-  measure "window" "$1" 10 "$work/window_run.sh"
+  measure "window" "$1" 10 bench/window_run.sh "$klikomat" "$work/window_click.klk" "$seconds"
 }
 
 echo "Conditions: Xvfb 1024x768 on $DISPLAY, $(nproc) CPUs ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')), Linux $(uname -r), $(date -u +%Y-%m-%d)"

@@ -49,18 +49,6 @@ program() {
 program >"$work/play.klk"
 program "$seconds.1" >"$work/window.klk"
 
-# Opens the window, presses Start (it has the focus when the window opens) and
-# closes the window once the run's time is up.
-cat >"$work/window_run.sh" <<SCRIPT
-#!/usr/bin/env bash
-"$klikomat" "$work/window.klk" &
-window=\$(xdotool search --sync --name '^Klikomat ')
-xdotool windowfocus --sync "\$window" key space
-sleep $((seconds + 2))
-kill %1
-wait
-SCRIPT
-chmod +x "$work/window_run.sh"
 
 measure() {
   local name=$1
@@ -76,4 +64,4 @@ echo "One left click, wait 1 ms, hold 0: Klikomat --play --for $seconds.1 and th
 echo "presses by the X server's time stamps (ms)."
 printf "%-9s %8s %12s %12s %9s %9s %8s\n" tool presses "within ${seconds} s" "last late" "p99 |p-1|" worst "CPU ms"
 measure "--play" "$klikomat" --play "$work/play.klk" --for "$seconds.1"
-measure window "$work/window_run.sh"
+measure window bench/window_run.sh "$klikomat" "$work/window.klk" "$seconds"
