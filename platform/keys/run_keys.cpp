@@ -38,7 +38,8 @@ void RunKeys::Open() {
             continue;
         }
         key->SetWhat(role == RunKey::Toggle ? "Start/stop key" : "Hold key");
-        m_keys.push_back({role, std::move(key), false, m_holder == Holder::Window && role == RunKey::Toggle});
+        // The window's start/stop and hold keys start a run as well.
+        m_keys.push_back({role, std::move(key), false, m_holder == Holder::Window});
     }
 }
 

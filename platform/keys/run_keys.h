@@ -74,10 +74,10 @@ public:
     // arrived with the grabs' answers.
     RunKeyNews BeginRun();
     // At a run's end, and harmless between runs: lets go of every key but
-    // the window's start/stop key.
+    // the window's start/stop and hold keys.
     void EndRun();
-    // The window's start/stop key is held for the window's life, from here
-    // (it starts a run as well as stopping it); told as BeginRun tells.
+    // The window's start/stop and hold keys are held for the window's life,
+    // from here (they start a run as well); told as BeginRun tells.
     RunKeyNews HoldLifelongKeys();
 
     // An empty stop key name: the run has no stop key, and nothing is said of it.

@@ -49,7 +49,7 @@ extern const BackendRow kPortalBackendRow = {
     // The desktop's GlobalShortcuts portal binds it, where it has one.
     .openStopKey = OpenPortalStopKey,
     .windowHoldsStopKey = true,
-    .openRunKey = nullptr,
+    .openRunKey = OpenPortalRunKey,
     .toolkitBackend = "wayland",
 };
 

@@ -4,8 +4,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "platform/keys/run_key_name.h"
 #include "platform/portal/desktop_input.h"
 #include "platform/portal/desktop_quirks.h"
 #include "platform/portal/portal_connection.h"
@@ -16,12 +20,26 @@ namespace klikomat {
 namespace {
 
 constexpr char kGlobalShortcuts[] = "org.freedesktop.portal.GlobalShortcuts";
-constexpr char kStopShortcutId[] = "stop";
 constexpr char kHostRegistry[] = "org.freedesktop.host.portal.Registry";
 
 // What arrives through the key's pipe.
 constexpr char kPressed = 'p';
+constexpr char kReleased = 'u';
 constexpr char kRefused = 'r';
+
+// A shortcut as the desktop's shortcuts settings list it: the id it is bound
+// by, what it does, and the key the desktop is asked to bind.
+struct Shortcut {
+    const char* id;
+    const char* description;
+    std::string trigger;
+};
+
+// The shortcuts of a run, each in a session of its own: the stop key, the
+// start/stop key and the hold key, whose release counts too.
+const Shortcut kStopShortcut = {"stop", "Stop the Klikomat run", {}};
+const Shortcut kToggleShortcut = {"toggle", "Start or pause the Klikomat run", {}};
+const Shortcut kHoldShortcut = {"hold", "Play the Klikomat run while held", {}};
 
 // The pipe through which a binding's outcome and the presses reach the
 // owner's loop; shared with the bindings, which may outlive the key.
@@ -46,14 +64,14 @@ private:
     int m_ends[2] = {-1, -1};
 };
 
-// One GlobalShortcuts session that binds the stop shortcut, from the grab
-// that asks for it until the release that closes it. The desktop is asked on
-// a thread of the binding's own, so that a desktop that takes its time (or
-// asks its user) never holds up the window.
+// One GlobalShortcuts session that binds a shortcut, from the grab that asks
+// for it until the release that closes it. The desktop is asked on a thread
+// of the binding's own, so that a desktop that takes its time (or asks its
+// user) never holds up the window.
 class Binding {
 public:
-    Binding(std::shared_ptr<const Pipe> pipe, std::string trigger)
-        : m_pipe(std::move(pipe)), m_trigger(std::move(trigger)) {}
+    Binding(std::shared_ptr<const Pipe> pipe, Shortcut shortcut)
+        : m_pipe(std::move(pipe)), m_shortcut(std::move(shortcut)) {}
 
     ~Binding() { CloseSession(); }
 
@@ -100,13 +118,18 @@ private:
         m_portal = std::move(portal);
         m_session = std::move(*session);
         m_bound = true;
-        m_activated = m_portal->Subscribe(kGlobalShortcuts, "Activated", kPortalObjectPath, [this](GVariant* p) {
-            const gchar* session = nullptr;
-            const gchar* id = nullptr;
-            g_variant_get(p, "(&o&st@a{sv})", &session, &id, nullptr, nullptr);
-            std::lock_guard lock(m_mutex);
-            if (!m_released && m_session == session && g_strcmp0(id, kStopShortcutId) == 0) m_pipe->Send(kPressed);
-        });
+        // Deactivated comes at the key's release, which ends a hold key's hold.
+        const auto forward = [this](char what) {
+            return [this, what](GVariant* p) {
+                const gchar* session = nullptr;
+                const gchar* id = nullptr;
+                g_variant_get(p, "(&o&st@a{sv})", &session, &id, nullptr, nullptr);
+                std::lock_guard lock(m_mutex);
+                if (!m_released && m_session == session && g_strcmp0(id, m_shortcut.id) == 0) m_pipe->Send(what);
+            };
+        };
+        m_activated = m_portal->Subscribe(kGlobalShortcuts, "Activated", kPortalObjectPath, forward(kPressed));
+        m_deactivated = m_portal->Subscribe(kGlobalShortcuts, "Deactivated", kPortalObjectPath, forward(kReleased));
     }
 
     // GNOME binds shortcuts only for a program it knows by its desktop entry;
@@ -134,7 +157,7 @@ private:
             g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
             g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token));
             g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(sessionToken.c_str()));
-            g_variant_builder_add(&options, "{sv}", "shortcuts", StopShortcuts());
+            g_variant_builder_add(&options, "{sv}", "shortcuts", Shortcuts());
             return g_variant_new("(a{sv})", &options);
         });
         const gchar* handle = nullptr;
@@ -144,7 +167,7 @@ private:
             return std::nullopt;
         }
         const std::string session = handle;
-        if (Lists(portal, session, kStopShortcutId)) return session;
+        if (Lists(portal, session, m_shortcut.id)) return session;
         // Binding would open a settings window over the program being
         // clicked on this desktop (Plasma 5).
         if (quirks.bindingOpensSettings) return CloseAndRefuse(portal, session);
@@ -153,23 +176,23 @@ private:
             GVariantBuilder options;
             g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
             g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token));
-            return g_variant_new("(o@a(sa{sv})sa{sv})", session.c_str(), StopShortcuts(), "", &options);
+            return g_variant_new("(o@a(sa{sv})sa{sv})", session.c_str(), Shortcuts(), "", &options);
         });
         // GNOME 48 answers 2 (failed) even when the user added the shortcut:
         // what the session lists decides.
-        if (bound.code != 0 && !Lists(portal, session, kStopShortcutId)) return CloseAndRefuse(portal, session);
+        if (bound.code != 0 && !Lists(portal, session, m_shortcut.id)) return CloseAndRefuse(portal, session);
         return session;
     }
 
     // The one shortcut, as CreateSession's option and BindShortcuts take it.
-    GVariant* StopShortcuts() const {
+    GVariant* Shortcuts() const {
         GVariantBuilder shortcut;
         g_variant_builder_init(&shortcut, G_VARIANT_TYPE_VARDICT);
-        g_variant_builder_add(&shortcut, "{sv}", "description", g_variant_new_string("Stop the Klikomat run"));
-        g_variant_builder_add(&shortcut, "{sv}", "preferred_trigger", g_variant_new_string(m_trigger.c_str()));
+        g_variant_builder_add(&shortcut, "{sv}", "description", g_variant_new_string(m_shortcut.description));
+        g_variant_builder_add(&shortcut, "{sv}", "preferred_trigger", g_variant_new_string(m_shortcut.trigger.c_str()));
         GVariantBuilder shortcuts;
         g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
-        g_variant_builder_add(&shortcuts, "(sa{sv})", kStopShortcutId, &shortcut);
+        g_variant_builder_add(&shortcuts, "(sa{sv})", m_shortcut.id, &shortcut);
         return g_variant_builder_end(&shortcuts);
     }
 
@@ -215,43 +238,49 @@ private:
     void CloseSession() {
         std::unique_ptr<PortalConnection> portal;
         std::string session;
-        unsigned activated = 0;
+        unsigned subscriptions[2] = {};
         {
             std::lock_guard lock(m_mutex);
             portal = std::move(m_portal);
             session = std::exchange(m_session, {});
-            activated = std::exchange(m_activated, 0);
+            subscriptions[0] = std::exchange(m_activated, 0);
+            subscriptions[1] = std::exchange(m_deactivated, 0);
         }
         if (!portal) return;
-        if (activated != 0) portal->Unsubscribe(activated);
+        for (unsigned subscription : subscriptions) {
+            if (subscription != 0) portal->Unsubscribe(subscription);
+        }
         if (!session.empty()) CloseSessionOn(*portal, session);
     }
 
     const std::shared_ptr<const Pipe> m_pipe;
-    const std::string m_trigger;
+    const Shortcut m_shortcut;
     std::mutex m_mutex;  // guards what follows; the bus thread reads it too
     bool m_released = false;
     bool m_bound = false;  // the desktop has answered
     std::unique_ptr<PortalConnection> m_portal;
     std::string m_session;
     unsigned m_activated = 0;
+    unsigned m_deactivated = 0;
 };
 
-// The stop shortcut, bound through a GlobalShortcuts session for as long as
-// it is held; the desktop lets the user change its key in its own settings.
-// The desktop's answer and the shortcut's presses arrive through a pipe,
-// which the owner's loop watches.
-class PortalStopKey final : public StopKey {
+// A shortcut, bound through a GlobalShortcuts session for as long as it is
+// held; the desktop lets the user change its key in its own settings. The
+// desktop's answer and the shortcut's presses arrive through a pipe, which
+// the owner's loop watches.
+class PortalShortcutKey final : public StopKey {
 public:
-    explicit PortalStopKey(const std::string& preferredTrigger)
-        : StopKey(preferredTrigger), m_pipe(std::make_shared<Pipe>()) {}
+    // An empty trigger: the key has no name the desktop takes (a mouse
+    // button), and Grab says why.
+    PortalShortcutKey(const std::string& name, Shortcut shortcut)
+        : StopKey(name), m_shortcut(std::move(shortcut)), m_pipe(std::make_shared<Pipe>()) {}
 
-    ~PortalStopKey() override { PortalStopKey::Release(); }
+    ~PortalShortcutKey() override { PortalShortcutKey::Release(); }
 
     GrabResult Grab() override {
         if (m_held) return GrabResult::Grabbed;
-        if (!m_pipe->Open()) return GrabResult::Unavailable;
         m_refused = false;
+        if (!m_pipe->Open() || m_shortcut.trigger.empty()) return GrabResult::Unavailable;
         try {
             // Most desktops of 2023 have no such portal (mutter 43 for one).
             if (!PortalConnection().Version(kGlobalShortcuts)) return GrabResult::Absent;
@@ -259,7 +288,7 @@ public:
             return GrabResult::Absent;
         }
         Drain();  // what an earlier binding sent is stale
-        m_binding = std::make_shared<Binding>(m_pipe, Name());
+        m_binding = std::make_shared<Binding>(m_pipe, m_shortcut);
         Binding::Start(m_binding);
         m_held = true;
         return GrabResult::Grabbed;
@@ -275,14 +304,26 @@ public:
     int Descriptor() const override { return m_pipe->ReadEnd(); }
 
     bool TakePress() override {
+        bool pressed = false;
+        for (bool down : TakeChanges()) pressed = pressed || down;
+        return pressed;
+    }
+
+    std::vector<bool> TakeChanges() override {
         const std::string arrived = Drain();
+        std::vector<bool> changes;
         if (m_held && arrived.find(kRefused) != std::string::npos) {
             Release();
             m_refused = true;
             m_lateFailure = GrabResult::Unavailable;
-            return false;
+            return changes;
         }
-        return m_held && arrived.find(kPressed) != std::string::npos;
+        if (!m_held) return changes;
+        for (char what : arrived) {
+            if (what == kPressed) changes.push_back(true);
+            if (what == kReleased) changes.push_back(false);
+        }
+        return changes;
     }
 
     // The desktop decides which key it is.
@@ -292,8 +333,15 @@ private:
     // A desktop without the portal binds no key (Grab says Absent); one that
     // has the portal but did not bind it says why here.
     std::string WhyUnavailable() const override {
+        if (m_shortcut.trigger.empty()) {
+            return What() + " " + Name() + " is a mouse button, which the desktop's shortcuts do not take";
+        }
         if (!m_refused) return {};
-        return "Stop key " + Name() + " was not bound by the desktop; Klikomat --stop still stops the run";
+        const std::string_view id = m_shortcut.id;
+        const char* instead = id == kStopShortcut.id     ? "Klikomat --stop still stops the run"
+                              : id == kHoldShortcut.id ? "Klikomat --resume and --pause still reach the run"
+                                                       : "Klikomat --toggle still reaches the run";
+        return What() + " " + Name() + " was not bound by the desktop; " + instead;
     }
 
     std::string Drain() {
@@ -306,15 +354,37 @@ private:
         return arrived;
     }
 
+    const Shortcut m_shortcut;
     std::shared_ptr<const Pipe> m_pipe;
     std::shared_ptr<Binding> m_binding;
     bool m_refused = false;
 };
 
+// The trigger the desktop's shortcuts take for a run key's name ("ctrl+F6" is
+// "CTRL+F6"); empty for a mouse button.
+std::string TriggerOf(const RunKeyName& key) {
+    if (key.button != 0) return {};
+    std::string trigger;
+    const std::pair<unsigned, const char*> modifiers[] = {
+        {kRunKeyCtrl, "CTRL+"}, {kRunKeyAlt, "ALT+"}, {kRunKeyShift, "SHIFT+"}, {kRunKeySuper, "LOGO+"}};
+    for (const auto& [modifier, word] : modifiers) {
+        if (key.modifiers & modifier) trigger += word;
+    }
+    return trigger + key.key;
+}
+
 }  // namespace
 
 std::unique_ptr<StopKey> OpenPortalStopKey(const std::string& preferredTrigger) {
-    return std::make_unique<PortalStopKey>(preferredTrigger);
+    return std::make_unique<PortalShortcutKey>(preferredTrigger,
+                                               Shortcut{kStopShortcut.id, kStopShortcut.description, preferredTrigger});
+}
+
+std::unique_ptr<StopKey> OpenPortalRunKey(const std::string& name, bool releases) {
+    const std::optional<RunKeyName> key = ParseRunKeyName(name);
+    if (!key) return nullptr;
+    const Shortcut& role = releases ? kHoldShortcut : kToggleShortcut;
+    return std::make_unique<PortalShortcutKey>(name, Shortcut{role.id, role.description, TriggerOf(*key)});
 }
 
 }  // namespace klikomat

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ using testing::TempDir;
 std::vector<std::string> Klikomat(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), KLIKOMAT_EXECUTABLE);
     return arguments;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
 }
 
 // The names of the processes still running on the desktop.
@@ -83,6 +90,51 @@ TEST(PlayerOnKde, TheStopKeyPressedOnTheDesktopStopsTheRunWithoutOpeningSettings
         EXPECT_TRUE(name.find("systemsettings") == std::string::npos && name.find("kcmshell") == std::string::npos)
             << name;
     }
+}
+
+// The start/stop and hold keys, each a shortcut of its own offered when its
+// session is made: F9 starts the run that waits for it and pauses it; F10
+// plays it while held, and its release pauses it again.
+TEST(PlayerOnKde, TheStartStopAndHoldKeysDriveTheRunThroughTheDesktopsShortcuts) {
+    KdeDesktop desktop;
+    testing::WaylandClickRecorder recorder(desktop.Environment(), testing::RecorderSurface::Window);
+    TempDir dir;
+    const std::string file = testing::WriteProgramFile(dir, {{1, 600, 500, 1, 1, MouseAction::LeftClick}});
+    ChildProcess player(Klikomat({"--play", file, "--toggle-key", "F9", "--hold-key", "F10"}), desktop.Environment());
+    ASSERT_TRUE(player.WaitForOutput("Paused: press F9 to start\n", 20s)) << player.err;
+    // The stop, start/stop and hold keys' sessions, each listed once bound.
+    ASSERT_TRUE(player.WaitUntil(
+        [&] { return Count(desktop.Log("portal-kde"), "ListShortcuts called") >= 3; }, 20s))
+        << desktop.Log("portal-kde");
+    const auto pressUntil = [&](const std::function<void()>& press, const std::string& said, std::size_t times) {
+        for (int attempt = 0; attempt < 5 && Count(player.out, said) < times; ++attempt) {
+            press();
+            player.WaitUntil([&] { return Count(player.out, said) >= times; }, 5s);
+        }
+        return Count(player.out, said) >= times;
+    };
+
+    ASSERT_TRUE(pressUntil([&] { desktop.Devices().Tap(KdeDesktop::kF9); }, "Resumed\n", 1)) << player.out;
+    ASSERT_TRUE(recorder.WaitUntil([&](const std::string& out) { return testing::RecordedButtons(out) != ""; }, 20s))
+        << player.out << player.err;
+    ASSERT_TRUE(pressUntil([&] { desktop.Devices().Tap(KdeDesktop::kF9); }, "Paused: press F9 to resume\n", 1))
+        << player.out;
+
+    ASSERT_TRUE(pressUntil([&] { desktop.Devices().Press(KdeDesktop::kF10); }, "Resumed\n", 2)) << player.out;
+    desktop.Devices().Release(KdeDesktop::kF10);
+    ASSERT_TRUE(player.WaitUntil([&] { return Count(player.out, "Paused: press F9 to resume\n") >= 2; }, 20s))
+        << player.out;
+
+    std::optional<int> status;
+    for (int attempt = 0; attempt < 5 && !status; ++attempt) {
+        desktop.Devices().Tap(KdeDesktop::kF8);
+        status = player.Wait(5s);
+    }
+    ASSERT_EQ(status, 0) << player.out << player.err;
+    EXPECT_EQ(Count(player.out, "Resumed\n"), 2u) << player.out;
+    EXPECT_EQ(player.err, "");
+    const std::string log = desktop.Log("portal-kde");
+    EXPECT_EQ(log.find("BindShortcuts called"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ public:
     static constexpr int kWidth = 1024;
     static constexpr int kHeight = 768;
     static constexpr int kF8 = 66;  // evdev
+    static constexpr int kF9 = 67;
+    static constexpr int kF10 = 68;
 
     KdeDesktop()
         : PrivateDesktop(KLIKOMAT_KDE_DESKTOP_SCRIPT, "KDE", kWidth, kHeight,

@@ -61,6 +61,8 @@ public:
         Key(code, true);
         Key(code, false);
     }
+    void Press(int code) { Key(code, true); }
+    void Release(int code) { Key(code, false); }
 
     // Moves the pointer by a distance, as a hand on the mouse does (absolute
     // motion would need a screen cast).
