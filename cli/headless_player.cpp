@@ -88,11 +88,24 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, con
     TerminalRunView view(program, timer, out, err);
     RunScheduler scheduler(program, view, pacedInput, line.overrides.seed.value_or(Variation::FreshSeed()));
     if (!scheduler.StartRun()) return kExitFailure;
-    // A run with a duration ends at its time even in the middle of a wait.
-    std::optional<MonotonicTimer::Clock::time_point> end;
-    if (program.extensions.durationMs > 0) {
-        end = MonotonicTimer::Clock::now() + std::chrono::milliseconds(program.extensions.durationMs);
-    }
+    // A run with a duration ends at its time even in the middle of a wait;
+    // the time paused does not count.
+    using Clock = MonotonicTimer::Clock;
+    const std::optional<Clock::duration> duration =
+        program.extensions.durationMs > 0
+            ? std::optional<Clock::duration>(std::chrono::milliseconds(program.extensions.durationMs))
+            : std::nullopt;
+    std::optional<Clock::time_point> end;
+    std::optional<Clock::duration> timeLeft = duration;  // while paused
+    const auto followTimeLeft = [&](bool paused) {
+        if (paused && end) {
+            timeLeft = std::max(Clock::duration::zero(), *end - Clock::now());
+            end.reset();
+        } else if (!paused && timeLeft) {
+            end = Clock::now() + *timeLeft;
+            timeLeft.reset();
+        }
+    };
 
     // The stop key ends the waits as a stop signal does, where the backend
     // has one; the process's end lets go of it. A start/stop or hold key, or
@@ -107,6 +120,7 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, con
     };
     const auto pauseOrResume = [&](bool pause) {
         if (!(pause ? scheduler.PauseRun() : scheduler.ResumeRun())) return;
+        followTimeLeft(pause);
         out << (pause ? pausedText() : std::string("Resumed")) << std::endl;
         signals.Interrupt();
     };
@@ -130,8 +144,13 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, con
         }
         return news.Fired(RunKey::Stop);
     };
-    // A run with a start/stop or hold key waits for it.
-    if (!line.toggleKey.empty() || !line.holdKey.empty()) scheduler.PauseRun();
+    // A run with a start/stop or hold key waits for it, and again each time
+    // its rounds or its time are done.
+    const bool waitsForKey = !line.toggleKey.empty() || !line.holdKey.empty();
+    const std::string waitingText =
+        !line.toggleKey.empty() ? "Paused: press " + line.toggleKey + " to start" : "Paused: hold " + line.holdKey + " to play";
+    if (waitsForKey) scheduler.PauseRun();
+    followTimeLeft(scheduler.Paused());
     // A press read with the grab's answer stops at the watch's first ask.
     bool stopAtStart = tell(runKeys.BeginRun());
     for (int descriptor : runKeys.Descriptors()) {
@@ -148,11 +167,7 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, con
     // Before the first wait: a key that moved before it is not an interrupt.
     signals.TakeInterrupt();
     // Said once the keys are held, so that the key named works from then on.
-    if (scheduler.Paused()) {
-        out << (!line.toggleKey.empty() ? "Paused: press " + line.toggleKey + " to start"
-                                        : "Paused: hold " + line.holdKey + " to play")
-            << std::endl;
-    }
+    if (scheduler.Paused()) out << waitingText << std::endl;
 
     for (long delivered = 0; !line.ticks || delivered < *line.ticks; ++delivered) {
         if (!signals.WaitUntil(end ? std::min(timer.Due(), *end) : timer.Due())) {
@@ -163,14 +178,26 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, con
             }
             break;
         }
-        if (end && MonotonicTimer::Clock::now() >= *end) {
+        const bool timeUp = end && Clock::now() >= *end;
+        if (timeUp) {
             scheduler.StopRun();
-            break;
+        } else {
+            timer.TakeTick();
+            scheduler.OnTick();
+            timer.EndTick();
         }
-        timer.TakeTick();
-        scheduler.OnTick();
-        timer.EndTick();
-        if (signals.Requested() || signals.ConnectionLost() || program.stopped != 0) break;
+        if (signals.Requested() || signals.ConnectionLost()) break;
+        if (program.stopped != 0) {
+            // The program was played to its end: a run with a key starts
+            // afresh, paused, as it started.
+            if (!waitsForKey || !scheduler.StartRun()) break;
+            scheduler.PauseRun();
+            end.reset();
+            timeLeft = duration;
+            out << waitingText << std::endl;
+            signals.TakeInterrupt();
+            continue;
+        }
         // A pause cut the burst short: what it held is let go of now.
         if (input.Stopping()) input.EndCutBurst();
         signals.TakeInterrupt();

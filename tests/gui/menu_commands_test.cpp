@@ -805,5 +805,31 @@ TEST_F(KeysBoxTest, TheChosenStartStopKeyStartsAndStopsARun) {
     EXPECT_TRUE(PumpUntil([&] { return m_program.stopped == 0; }));
 }
 
+// The hold key is held while the window is open: held down, it starts a run
+// that plays at once; let go, it pauses the run; held again, it plays on.
+TEST_F(KeysBoxTest, TheChosenHoldKeyStartsARunThatPlaysOnlyWhileItIsHeld) {
+    AnswerOptionsBox('k', {"key Tab Tab Tab Tab F7 Return"});
+    ASSERT_EQ(LoadUserRunKeys(), (UserRunKeys{"F8", "", "F7"}));
+    Restart();
+    m_program.eventEnabled[1] = 1;
+    m_program.eventWait[1] = 86400;
+    m_program.eventAction[1] = static_cast<std::int16_t>(MouseAction::MoveOnly);
+    Keyboard keyboard(getenv("DISPLAY"));
+    keyboard.Press("F7");
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_STATUS) == "Executing event: 1"; })) << Text(IDC_STATUS);
+    keyboard.Release("F7");
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_STATUS) == "Paused: hold F7 to play"; })) << Text(IDC_STATUS);
+    EXPECT_EQ(m_program.stopped, 0);
+    keyboard.Press("F7");
+    EXPECT_TRUE(PumpUntil([&] { return Text(IDC_STATUS) == "Executing event: 1"; })) << Text(IDC_STATUS);
+    keyboard.Release("F7");
+    keyboard.Tap("F8");
+    ASSERT_TRUE(PumpUntil([&] { return m_program.stopped != 0; }));
+    // Between runs too.
+    keyboard.Press("F7");
+    EXPECT_TRUE(PumpUntil([&] { return Text(IDC_STATUS) == "Executing event: 1"; })) << Text(IDC_STATUS);
+    keyboard.Release("F7");
+}
+
 }  // namespace
 }  // namespace klikomat::testing

@@ -208,5 +208,38 @@ TEST(RunVerbs, WithoutAKlikomatSayItAsStopDoes) {
     }
 }
 
+// A run whose rounds are done waits for its key again, as it waited at the
+// start, and the key plays it afresh.
+TEST_F(RunKeysTest, ARunWhoseRoundsAreDoneWaitsForTheKeyAgain) {
+    ChildProcess player = Play(kClicking, {"--toggle-key", "F9", "--rounds", "2"});
+    ASSERT_TRUE(player.WaitForOutput("Paused: press F9 to start\n", 30s)) << player.err;
+    keyboard.Tap("F9");
+    ASSERT_TRUE(player.WaitForOutput("Event Execution Stopped\nPaused: press F9 to start\n", 30s)) << player.out;
+    ExpectNoMoreClicks(player);
+    EXPECT_EQ(LeftPresses(recorder.records), 2u);
+
+    keyboard.Tap("F9");
+    ASSERT_TRUE(WaitForLines(player, "Paused: press F9 to start\n", 3)) << player.out;
+    ExpectNoMoreClicks(player);
+    EXPECT_EQ(LeftPresses(recorder.records), 4u);
+    EXPECT_EQ(Verb("--stop"), 0);
+    ASSERT_EQ(player.Wait(30s), 0) << player.err;
+    EXPECT_EQ(player.err, "");
+}
+
+// A run's time counts while it plays: paused longer than its time before the
+// key is pressed, it still plays for its time, then waits for the key again.
+TEST_F(RunKeysTest, TheTimePausedDoesNotCountTowardsTheRunsTime) {
+    ChildProcess player = Play(kClicking, {"--toggle-key", "F9", "--for", "1.5"});
+    ASSERT_TRUE(player.WaitForOutput("Paused: press F9 to start\n", 30s)) << player.err;
+    ExpectNoMoreClicks(player);  // longer than the run's time
+    keyboard.Tap("F9");
+    ASSERT_TRUE(WaitForLines(player, "Paused: press F9 to start\n", 2)) << player.out;
+    ExpectNoMoreClicks(player);
+    EXPECT_EQ(LeftPresses(recorder.records), 2u) << player.out;
+    EXPECT_EQ(Verb("--stop"), 0);
+    ASSERT_EQ(player.Wait(30s), 0) << player.err;
+}
+
 }  // namespace
 }  // namespace klikomat
