@@ -362,9 +362,10 @@ constexpr char kRunKeysHelp[] =
     "  --toggle-key KEY  --play starts paused; KEY starts, pauses and resumes the\n"
     "                    run: an X key name, with ctrl+, alt+, shift+ or super+\n"
     "                    before it if need be, or Button2, Button8 (back) or\n"
-    "                    Button9 (forward) (X11 sessions)\n"
+    "                    Button9 (forward) (X11; GNOME and KDE: keys only, as\n"
+    "                    shortcuts of the desktop)\n"
     "  --hold-key KEY    --play starts paused and plays only while KEY is held\n"
-    "                    (names as --toggle-key; X11 sessions)\n"
+    "                    (names and desktops as --toggle-key)\n"
     "  --toggle          start or pause the run of the Klikomat of this user and\n"
     "                    session, as its start/stop key does (window and --play)\n"
     "  --pause           pause that run; --resume: play it again\n";

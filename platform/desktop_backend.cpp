@@ -108,6 +108,11 @@ bool HasStopKey(DesktopBackend backend) {
     return row != nullptr && row->windowHoldsStopKey;
 }
 
+bool HasRunKeys(DesktopBackend backend) {
+    const BackendRow* row = FindBackendRow(backend);
+    return row != nullptr && row->openRunKey != nullptr;
+}
+
 std::unique_ptr<StopKey> OpenStopKey(DesktopBackend backend, const std::string& name) {
     const BackendRow* row = FindBackendRow(backend);
     if (row == nullptr || row->openStopKey == nullptr) return nullptr;

@@ -58,6 +58,7 @@ constexpr int IDC_HOLD_KEY = 1122;
 constexpr int IDC_CLEAR_STOP_KEY = 1123;
 constexpr int IDC_CLEAR_TOGGLE_KEY = 1124;
 constexpr int IDC_CLEAR_HOLD_KEY = 1125;
+constexpr int IDC_BIND_LINES = 1126;
 
 // Menu commands.
 constexpr int ID_HELP_ABOUT = 32771;

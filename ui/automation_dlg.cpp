@@ -15,6 +15,7 @@
 #include "model/decimal_text.h"
 #include "model/extended_actions.h"
 #include "platform/system/configuration_store.h"
+#include "platform/system/program_modules.h"
 #include "platform/window/dialog_fit.h"
 #include "platform/window/entry_style.h"
 #include "platform/window/help_launcher.h"
@@ -358,7 +359,7 @@ void CAutomationDlg::BeginRun() {
     m_ticks.Wake();
     FollowRunWithRunKeys();
     // A run with a hold key plays only while it is held.
-    if (started && !m_chosenKeys.hold.empty()) PauseRun();
+    if (started && !m_chosenKeys.hold.empty() && !m_holdKeyDown) PauseRun();
 }
 
 void CAutomationDlg::OnStop() {
@@ -398,20 +399,21 @@ void CAutomationDlg::FollowRunWithRunKeys() {
     OnRunKeyNews(news);
 }
 
-// The keys as chosen, the start/stop key held from now on; again after
-// Options > Keys... has changed them.
+// The keys as chosen, the start/stop and hold keys held from now on; again
+// after Options > Keys... has changed them.
 void CAutomationDlg::OpenRunKeys() {
     m_runKeyWatches.clear();
     m_runKeys.reset();
+    m_holdKeyDown = false;
     m_runKeys = std::make_unique<RunKeys>(m_backend, RunKeys::Holder::Window,
                                           m_stopKeyOverride.empty() ? m_chosenKeys.stop : m_stopKeyOverride,
                                           RunKeyNames{m_chosenKeys.toggle, m_chosenKeys.hold});
-    if (m_chosenKeys.toggle.empty()) return;
+    if (m_chosenKeys.toggle.empty() && m_chosenKeys.hold.empty()) return;
     const RunKeyNews news = m_runKeys->HoldLifelongKeys();
     for (int descriptor : m_runKeys->Descriptors()) {
         m_runKeyWatches.push_back(std::make_unique<DescriptorWatch>(descriptor, [this] { OnRunKeyInput(); }));
     }
-    // A start/stop key another program holds is worth a word, once.
+    // A start/stop or hold key another program holds is worth a word, once.
     for (const RunKeyProblem& problem : news.problems) {
         if (!problem.message.empty()) std::cerr << problem.message << std::endl;
     }
@@ -424,7 +426,7 @@ void CAutomationDlg::OnRunKeyInput() {
 
 // A key the run cannot have says why in place of its status, where there is
 // something to say. The start/stop key starts a run as well as stopping it;
-// the hold key plays the run while it is down.
+// the hold key starts one too, and plays the run while it is down.
 void CAutomationDlg::OnRunKeyNews(const RunKeyNews& news) {
     for (const RunKeyNews::Change& change : news.changes) {
         if (change.key == RunKey::Toggle && change.down) {
@@ -432,7 +434,16 @@ void CAutomationDlg::OnRunKeyNews(const RunKeyNews& news) {
             return;  // the rest belongs to the run just ended
         }
     }
-    if (m_program.stopped != 0) return;
+    bool holdPressed = false;
+    for (const RunKeyNews::Change& change : news.changes) {
+        if (change.key != RunKey::Hold) continue;
+        m_holdKeyDown = change.down;
+        holdPressed = holdPressed || change.down;
+    }
+    if (m_program.stopped != 0) {
+        if (holdPressed && m_holdKeyDown) StartAfterAnswer();
+        return;
+    }
     for (const RunKeyProblem& problem : news.problems) {
         m_runKeyProblem = problem.brief;
         if (!m_runKeyProblem.empty()) Box(IDC_STATUS)->ChangeValue(wxString::FromUTF8(m_runKeyProblem));
@@ -510,9 +521,7 @@ RunAnswer CAutomationDlg::OnRunVerb(RunVerb verb) {
         if (running) {
             OnStop();
         } else {
-            CallAfter([this] {
-                if (m_program.stopped != 0 && m_program.capturing == 0) OnStart();
-            });
+            StartAfterAnswer();
         }
         return RunAnswer::Done;
     case RunVerb::Pause:
@@ -521,6 +530,14 @@ RunAnswer CAutomationDlg::OnRunVerb(RunVerb verb) {
         return ResumeRun() ? RunAnswer::Done : RunAnswer::Idle;
     }
     return RunAnswer::Idle;
+}
+
+// As Start, once the key or verb that asked has had its answer: Start may
+// open a box. Not while Set waits for its click.
+void CAutomationDlg::StartAfterAnswer() {
+    CallAfter([this] {
+        if (m_program.stopped != 0 && m_program.capturing == 0) OnStart();
+    });
 }
 
 // A pause lets go of every button the burst holds at once, and the event it
@@ -655,7 +672,9 @@ void CAutomationDlg::OnRepeat() {
 void CAutomationDlg::OnKeys() {
     m_runKeyWatches.clear();
     m_runKeys.reset();
-    KeysDialog dialog(this, m_chosenKeys);
+    // Where the desktop grabs no key for a program, the box shows how to
+    // bind the keys to this Klikomat's verbs.
+    KeysDialog dialog(this, m_chosenKeys, HasRunKeys(m_backend) ? std::string() : KlikomatCommandPath());
     if (dialog.ShowModal() == wxID_OK && dialog.Keys() != m_chosenKeys) {
         m_chosenKeys = dialog.Keys();
         try {

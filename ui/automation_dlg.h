@@ -90,6 +90,7 @@ private:
 
     void OnStopRequest();
     RunAnswer OnRunVerb(RunVerb verb);
+    void StartAfterAnswer();
     bool PauseRun();
     bool ResumeRun();
     void ApplyAlwaysOnTop();
@@ -125,6 +126,8 @@ private:
     std::unique_ptr<RunKeys> m_runKeys;
     std::vector<std::unique_ptr<DescriptorWatch>> m_runKeyWatches;  // once the first run has opened the keys
     KeyPressHook m_runKeysInMenus;
+    // The hold key is down: a run it starts plays at once.
+    bool m_holdKeyDown = false;
     // Why the run in progress has no stop key; empty when it has one or
     // there is nothing to say.
     std::string m_runKeyProblem;

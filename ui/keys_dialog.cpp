@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "platform/keys/compositor_bindings.h"
 #include "platform/keys/run_key_name.h"
 #include "res/resource_ids.h"
 
@@ -57,7 +58,8 @@ std::string RunKeyNameOfPress(int keyCode, int modifiers) {
     return name;
 }
 
-KeysDialog::KeysDialog(wxWindow* owner, const UserRunKeys& keys) : wxDialog(owner, IDD_KEYS, "Keys"), m_keys(keys) {
+KeysDialog::KeysDialog(wxWindow* owner, const UserRunKeys& keys, const std::string& bindCommand)
+    : wxDialog(owner, IDD_KEYS, "Keys"), m_keys(keys), m_bindCommand(bindCommand) {
     m_rows = new wxFlexGridSizer(3, wxSizerFlags::GetDefaultBorder(), 2 * wxSizerFlags::GetDefaultBorder());
     m_rows->AddGrowableCol(1);
     // Created in tab order: each field, then its Clear.
@@ -69,6 +71,18 @@ KeysDialog::KeysDialog(wxWindow* owner, const UserRunKeys& keys) : wxDialog(owne
                 wxSizerFlags().Border(wxALL, 2 * wxSizerFlags::GetDefaultBorder()));
     layout->Add(m_rows,
                 wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxBOTTOM, 2 * wxSizerFlags::GetDefaultBorder()));
+    if (!m_bindCommand.empty()) {
+        // Selectable, so that the lines can be copied into the configuration.
+        auto* why = new wxStaticText(this, wxID_ANY,
+                                     "This desktop has no global shortcuts for programs. Bind the keys to "
+                                     "Klikomat's commands in its configuration instead; for sway or i3:");
+        why->Wrap(GetCharWidth() * 60);
+        layout->Add(why, wxSizerFlags().Border(wxLEFT | wxRIGHT, 2 * wxSizerFlags::GetDefaultBorder()));
+        m_bindLines = new wxTextCtrl(this, IDC_BIND_LINES, wxString(), wxDefaultPosition,
+                                     wxSize(-1, GetCharHeight() * 5), wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
+        layout->Add(m_bindLines, wxSizerFlags().Expand().Border(wxALL, 2 * wxSizerFlags::GetDefaultBorder()));
+        ShowBindLines();
+    }
     layout->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), wxSizerFlags().Expand().Border(wxALL));
     SetSizerAndFit(layout);
     SetSizeHints(GetSize(), GetSize());
@@ -85,9 +99,10 @@ void KeysDialog::AddKeyField(int fieldId, int clearId, const char* label, std::s
     m_rows->Add(new wxStaticText(this, wxID_ANY, label), wxSizerFlags().CentreVertical());
     m_rows->Add(field, wxSizerFlags().Expand());
     m_rows->Add(clear);
-    const auto choose = [field, &key](const std::string& name) {
+    const auto choose = [this, field, &key](const std::string& name) {
         key = name;
         field->ChangeValue(wxString::FromUTF8(name));
+        ShowBindLines();
     };
     field->Bind(wxEVT_KEY_DOWN, [choose, stopKey](wxKeyEvent& event) {
         const int code = event.GetKeyCode();
@@ -108,6 +123,12 @@ void KeysDialog::AddKeyField(int fieldId, int clearId, const char* label, std::s
         onButton(wxEVT_AUX2_DOWN, "Button9");
     }
     clear->Bind(wxEVT_BUTTON, [choose](wxCommandEvent&) { choose({}); });
+}
+
+void KeysDialog::ShowBindLines() {
+    if (m_bindLines == nullptr) return;
+    m_bindLines->ChangeValue(
+        wxString::FromUTF8(SwayBindLines(m_bindCommand, m_keys.stop, m_keys.toggle, m_keys.hold)));
 }
 
 }  // namespace klikomat

@@ -16,6 +16,9 @@ inline constexpr char kDefaultStopKeyName[] = "F8";
 // X11 key grab, the Windows hot key, a shortcut of the desktop's portal; on
 // wlroots, Klikomat --stop bound to a key of the compositor does it).
 bool HasStopKey(DesktopBackend backend);
+// Whether the backend grabs start/stop and hold keys (OpenRunKey); where it
+// does not, Klikomat's verbs bound to keys of the desktop do their work.
+bool HasRunKeys(DesktopBackend backend);
 
 // Whether name is a key the stop key can be set to: an X key name such as
 // "F8", "Pause" or "Scroll_Lock". Needs no display.

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -72,6 +73,19 @@ int RunPlayerModule(int argc, char** argv) {
 
 int RunPortalModule(int argc, char** argv) {
     return RunModule("klikomat-portal.so", kPortalModuleEntry, "reach the remote desktop portal", argc, argv);
+}
+
+std::string KlikomatCommandPath() {
+    const std::string folder = ExecutableFolder();
+    const std::string candidates[] = {folder + "/Klikomat", folder + "/" KLIKOMAT_INSTALLED_BIN_DIR "/Klikomat"};
+    for (const std::string& path : candidates) {
+        char* resolved = realpath(path.c_str(), nullptr);
+        if (resolved == nullptr) continue;
+        const std::string full = resolved;
+        std::free(resolved);
+        return full;
+    }
+    return "Klikomat";  // found on the PATH, as an installed one is
 }
 
 }  // namespace klikomat

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace klikomat {
 
 // Parts of Klikomat that the command-line modes never load: the main window
@@ -23,5 +25,9 @@ int StartWindowProgram(int argc, char** argv);
 // so on the error stream and return 1.
 int RunPlayerModule(int argc, char** argv);
 int RunPortalModule(int argc, char** argv);
+
+// The full path of the Klikomat command, from the window's program too (it
+// lies beside it in a build tree), for lines that run it from elsewhere.
+std::string KlikomatCommandPath();
 
 }  // namespace klikomat

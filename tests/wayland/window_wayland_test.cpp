@@ -155,6 +155,37 @@ TEST_F(WindowOnSway, TheSaveDialogFitsItsOutput) {
     EXPECT_LE(y + height, 768) << height << " high at " << y;
 }
 
+// sway grabs no key for a program: Options > Keys... says so and shows the
+// lines that bind the keys to this Klikomat's verbs, which sway takes.
+TEST_F(WindowOnSway, TheKeysBoxShowsBindLinesThatSwayTakes) {
+    std::string lines;
+    struct ShownDialog : wxModalDialogHook {
+        explicit ShownDialog(std::string& lines) : m_lines(lines) { Register(); }
+        ~ShownDialog() override { Unregister(); }
+        int Enter(wxDialog* dialog) override {
+            if (auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_BIND_LINES))) {
+                m_lines = field->GetValue().utf8_string();
+            }
+            dialog->CallAfter([dialog] { dialog->EndModal(wxID_CANCEL); });
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override {}
+        std::string& m_lines;
+    } shown(lines);
+    wxCommandEvent keys(wxEVT_MENU, WxIdOfCommand(ID_OPTIONS_KEYS));
+    m_window->ProcessWindowEvent(keys);
+
+    ASSERT_NE(lines.find(" exec "), std::string::npos) << lines;
+    EXPECT_NE(lines.find(" --toggle\n"), std::string::npos) << lines;
+    std::istringstream each(lines);
+    int count = 0;
+    for (std::string line; std::getline(each, line); ++count) {
+        EXPECT_TRUE(SwayEnvironment::Sway().Command(line)) << line;
+        SwayEnvironment::Sway().Command("un" + line.substr(0, line.find(" exec ")));
+    }
+    EXPECT_EQ(count, 4) << lines;
+}
+
 struct TeachCase {
     const char* name;
     int x, y;
