@@ -91,10 +91,8 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, con
     // A run with a duration ends at its time even in the middle of a wait;
     // the time paused does not count.
     using Clock = MonotonicTimer::Clock;
-    const std::optional<Clock::duration> duration =
-        program.extensions.durationMs > 0
-            ? std::optional<Clock::duration>(std::chrono::milliseconds(program.extensions.durationMs))
-            : std::nullopt;
+    std::optional<Clock::duration> duration;
+    if (program.extensions.durationMs > 0) duration = std::chrono::milliseconds(program.extensions.durationMs);
     std::optional<Clock::time_point> end;
     std::optional<Clock::duration> timeLeft = duration;  // while paused
     const auto followTimeLeft = [&](bool paused) {
@@ -147,8 +145,8 @@ int RunPlayer(const CommandLine& line, std::ostream& out, std::ostream& err, con
     // A run with a start/stop or hold key waits for it, and again each time
     // its rounds or its time are done.
     const bool waitsForKey = !line.toggleKey.empty() || !line.holdKey.empty();
-    const std::string waitingText =
-        !line.toggleKey.empty() ? "Paused: press " + line.toggleKey + " to start" : "Paused: hold " + line.holdKey + " to play";
+    const std::string waitingText = !line.toggleKey.empty() ? "Paused: press " + line.toggleKey + " to start"
+                                                            : "Paused: hold " + line.holdKey + " to play";
     if (waitsForKey) scheduler.PauseRun();
     followTimeLeft(scheduler.Paused());
     // A press read with the grab's answer stops at the watch's first ask.
