@@ -97,11 +97,19 @@ private:
     void Bind() {
         std::unique_ptr<PortalConnection> portal;
         std::optional<std::string> session;
-        try {
-            portal = std::make_unique<PortalConnection>();
-            RegisterApp(*portal);
-            session = OpenSession(*portal);
-        } catch (const PortalError&) {
+        {
+            // One binding at a time: GNOME asks about each in a dialog, and
+            // two asked at once showed neither.
+            static std::mutex turn;
+            std::lock_guard inTurn(turn);
+            try {
+                if (!Released()) {
+                    portal = std::make_unique<PortalConnection>();
+                    RegisterApp(*portal);
+                    session = OpenSession(*portal);
+                }
+            } catch (const PortalError&) {
+            }
         }
         std::lock_guard lock(m_mutex);
         if (m_released) {
@@ -130,6 +138,11 @@ private:
         };
         m_activated = m_portal->Subscribe(kGlobalShortcuts, "Activated", kPortalObjectPath, forward(kPressed));
         m_deactivated = m_portal->Subscribe(kGlobalShortcuts, "Deactivated", kPortalObjectPath, forward(kReleased));
+    }
+
+    bool Released() {
+        std::lock_guard lock(m_mutex);
+        return m_released;
     }
 
     // GNOME binds shortcuts only for a program it knows by its desktop entry;

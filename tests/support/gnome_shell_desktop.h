@@ -17,6 +17,7 @@ public:
     static constexpr int kAddShortcutsX = 714;
     static constexpr int kAddShortcutsY = 318;
     static constexpr int kF8 = 66;  // evdev
+    static constexpr int kF9 = 67;
     // The consent dialog is centred below the shell's top bar, which the
     // full-screen recorder hides: 16 pixels lower than on mutter alone.
     static constexpr ConsentDialogLayout kConsentDialog = {767, 307, 794, 173, 232, 173, true, 512, 367, 200, 576};

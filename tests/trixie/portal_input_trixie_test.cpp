@@ -285,5 +285,56 @@ TEST(PlayerOnGnome48, TheStopKeyAddedInTheShellsDialogStopsTheRun) {
     EXPECT_EQ(player.err, "");
 }
 
+// The start/stop key is a shortcut of its own, which the user adds in the
+// shell's dialog after the stop key's: F9 then starts the run that waited for
+// it and pauses it, and F8 stops it.
+TEST(PlayerOnGnome48, TheStartStopKeyAddedInTheShellsDialogStartsAndPausesTheRun) {
+    GnomeShellDesktop desktop;
+    PortalCalls calls(desktop.BusAddress(), kGlobalShortcuts);
+    auto recorder = std::make_unique<testing::WaylandClickRecorder>(desktop.Environment(),
+                                                                    testing::RecorderSurface::Window);
+    TempDir dir;
+    const std::string file = testing::WriteProgramFile(dir, {{1, 100, 700, 1, 2, MouseAction::LeftClick}});
+    ChildProcess player(Klikomat({"--play", file, "--toggle-key", "F9"}), desktop.Environment());
+    ASSERT_TRUE(player.WaitForOutput(kWaiting, 20s)) << player.out << player.err;
+    ASSERT_TRUE(recorder->WaitForOutput("deactivated\n", 10s)) << "the portal's question never showed";
+    desktop.GiveConsent();
+    ASSERT_TRUE(player.WaitForOutput("Paused: press F9 to start\n", 20s)) << player.out << player.err;
+    // The stop key's session asks, then the start/stop key's; each dialog is
+    // added in turn, again should a click come before the dialog takes it.
+    for (int bound = 1; bound <= 2; ++bound) {
+        ASSERT_TRUE(player.WaitUntil([&] { return calls.Count("BindShortcuts") == bound; }, 20s)) << calls.Summary();
+        // The dialog takes the activation from the recorder.
+        recorder->WaitUntil(
+            [&](const std::string& out) {
+                const std::size_t deactivated = out.rfind("deactivated\n");
+                return deactivated != std::string::npos && deactivated > out.rfind("\nactivated\n");
+            },
+            20s);
+        for (int attempt = 0; attempt < 3 && calls.Count("ListShortcuts") < 2 * bound; ++attempt) {
+            desktop.AddShortcuts();
+            player.WaitUntil([&] { return calls.Count("ListShortcuts") >= 2 * bound; }, 10s);
+        }
+        ASSERT_GE(calls.Count("ListShortcuts"), 2 * bound) << calls.Summary() << player.err << recorder->Output();
+    }
+
+    const auto pressUntilSaid = [&](const std::string& said) {
+        for (int attempt = 0; attempt < 5 && player.out.find(said) == std::string::npos; ++attempt) {
+            desktop.Pointer().TapKey(GnomeShellDesktop::kF9);
+            player.WaitForOutput(said, 5s);
+        }
+        return player.out.find(said) != std::string::npos;
+    };
+    ASSERT_TRUE(pressUntilSaid("Resumed\n")) << player.out << player.err;
+    ASSERT_TRUE(recorder->WaitUntil([&](const std::string& out) { return testing::RecordedButtons(out) != ""; }, 20s))
+        << player.out << player.err;
+    ASSERT_TRUE(pressUntilSaid("Paused: press F9 to resume\n")) << player.out << player.err;
+
+    ASSERT_EQ(PressUntilStopped(player, [&] { desktop.Pointer().TapKey(GnomeShellDesktop::kF8); }), 0)
+        << player.out << player.err;
+    EXPECT_TRUE(player.out.ends_with("Event Execution Stopped\n")) << player.out;
+    EXPECT_EQ(player.err, "");
+}
+
 }  // namespace
 }  // namespace klikomat
