@@ -22,8 +22,8 @@ struct UserRunKeys {
 std::string FormatUserRunKeys(const UserRunKeys& keys);
 UserRunKeys ParseUserRunKeys(const std::string& text);
 
-// $XDG_CONFIG_HOME/klikomat/keys, under ~/.config without it. On Windows the
-// keys live only as long as the process (the defaults at each start).
+// $XDG_CONFIG_HOME/klikomat/keys, under ~/.config without it; on Windows
+// %APPDATA%\Klikomat\keys.
 UserRunKeys LoadUserRunKeys();
 // Saves safely (SaveFileSafely), making the folder if need be. Throws
 // ConfigurationFileError naming the file.

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "model/configuration_file.h"
+#include "platform/win32/safe_save.h"
 #include "platform/win32/wide_text.h"
 
 namespace klikomat {
@@ -205,7 +206,10 @@ void WriteInPlace(Handle file, const std::string& text, const std::string& path)
 }  // namespace
 
 void SaveConfigurationFile(const EventProgram& program, const std::string& path) {
-    const std::string text = FormatConfiguration(program);
+    SaveFileSafely(FormatConfiguration(program), path);
+}
+
+void SaveFileSafely(const std::string& text, const std::string& path) {
     const std::wstring name = WideName(path);
 
     const DWORD attributes = GetFileAttributesW(name.c_str());
