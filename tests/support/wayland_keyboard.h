@@ -54,12 +54,18 @@ public:
 
     // Presses and releases one key (an evdev code: 1 is Esc).
     void Type(std::uint32_t key) {
-        zwp_virtual_keyboard_v1_key(m_keyboard, Now(), key, WL_KEYBOARD_KEY_STATE_PRESSED);
-        zwp_virtual_keyboard_v1_key(m_keyboard, Now(), key, WL_KEYBOARD_KEY_STATE_RELEASED);
+        Press(key);
+        Release(key);
+    }
+    void Press(std::uint32_t key) { Send(key, WL_KEYBOARD_KEY_STATE_PRESSED); }
+    void Release(std::uint32_t key) { Send(key, WL_KEYBOARD_KEY_STATE_RELEASED); }
+
+private:
+    void Send(std::uint32_t key, std::uint32_t state) {
+        zwp_virtual_keyboard_v1_key(m_keyboard, Now(), key, state);
         wl_display_roundtrip(m_display);
     }
 
-private:
     static std::uint32_t Now() {
         using namespace std::chrono;
         return static_cast<std::uint32_t>(

@@ -3,14 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/keys/compositor_bindings.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wayland_click_recorder.h"
 #include "tests/support/wayland_compositor.h"
+#include "tests/support/wayland_keyboard.h"
 
 namespace klikomat {
 namespace {
@@ -168,6 +175,59 @@ TEST(RunVerbsOnSway, TheVerbsFromATerminalPauseAndResumeThePlayer) {
     EXPECT_EQ(player.out,
               "Paused: press F9 to start\nResumed\nExecuting event: 5\nPaused: press F9 to resume\nResumed\n"
               "Executing event: 5\nPaused: press F9 to resume\nEvent Execution Stopped\n");
+}
+
+// A keyboard of the seat of sway, as the user's: made with the compositor's
+// environment, which this process has not joined.
+std::unique_ptr<testing::WaylandKeyboard> KeyboardOf(const SwayServer& sway) {
+    std::vector<std::pair<std::string, std::optional<std::string>>> kept;
+    for (const auto& [name, value] : sway.Environment()) {
+        const char* old = getenv(name.c_str());
+        kept.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    auto keyboard = std::make_unique<testing::WaylandKeyboard>();
+    for (const auto& [name, old] : kept) {
+        if (old) {
+            setenv(name.c_str(), old->c_str(), 1);
+        } else {
+            unsetenv(name.c_str());
+        }
+    }
+    return keyboard;
+}
+
+// The lines the window's Keys box gives for sway, bound as a user binds them,
+// drive the player from the keyboard: F6 starts and pauses it, F7 plays it
+// while held (its release bound apart), F8 stops it.
+TEST(RunVerbsOnSway, TheKeysBoxsBindLinesDriveThePlayerFromTheKeyboard) {
+    SwayServer sway;
+    Recorder recorder(sway.Environment());
+    std::istringstream lines(SwayBindLines(KLIKOMAT_EXECUTABLE, "", "", ""));
+    for (std::string line; std::getline(lines, line);) ASSERT_TRUE(sway.Command(line)) << line;
+    TempDir dir;
+    const std::string file = testing::WriteProgramFile(dir, {{5, 300, 200, 1, 86400, MouseAction::LeftClick}});
+    ChildProcess player(Klikomat({"--play", file, "--toggle-key", "F6"}), sway.Environment());
+    ASSERT_TRUE(player.WaitForOutput("Paused: press F6 to start\n", 30s)) << player.err;
+    const std::unique_ptr<testing::WaylandKeyboard> keyboard = KeyboardOf(sway);
+    constexpr std::uint32_t kF6 = 64, kF7 = 65, kF8 = 66;  // evdev
+
+    // Each resume plays the event again at once, its day-long wait cut short.
+    keyboard->Type(kF6);
+    ASSERT_TRUE(recorder.WaitForButtons(2, 30s)) << player.out;
+    keyboard->Type(kF6);
+    ASSERT_TRUE(player.WaitForOutput("Paused: press F6 to resume\n", 30s)) << player.out;
+    keyboard->Press(kF7);
+    ASSERT_TRUE(recorder.WaitForButtons(4, 30s)) << player.out;
+    keyboard->Release(kF7);
+    ASSERT_TRUE(player.WaitUntil([&] { return player.out.find("Paused: press F6 to resume\n") !=
+                                              player.out.rfind("Paused: press F6 to resume\n"); }, 30s))
+        << player.out;
+    keyboard->Type(kF8);
+    ASSERT_EQ(player.Wait(30s), 0) << player.err;
+    EXPECT_EQ(player.out,
+              "Paused: press F6 to start\nResumed\nExecuting event: 5\nPaused: press F6 to resume\nResumed\n"
+              "Executing event: 5\nPaused: press F6 to resume\nEvent Execution Stopped\n");
 }
 
 // sway has no stop key for a program: a key chosen with --stop-key is told
