@@ -22,9 +22,9 @@ extern "C" __attribute__((visibility("default"))) int KlikomatPlayerMain(int arg
         return klikomat::kExitUsage;
     }
     // The module's table has the rows that the display's libraries reach: a
-    // session that needs another (the remote desktop portal) is the portal
-    // module's, which has every row; any other is chosen from what was
-    // probed here.
+    // session that needs another (the remote desktop portal, or its shortcuts
+    // for the keys asked for) is the portal module's, which has every row;
+    // any other is chosen from what was probed here.
     const std::optional<klikomat::SessionFacts> facts = klikomat::FactsForTheseRows(line);
     if (!facts) return klikomat::RunPortalModule(argc, argv);
     if (line.mode == CommandLine::Mode::BackendInfo) {

@@ -1,5 +1,6 @@
 // The entry of the portal module, which the command-line front end loads only
-// for a session whose pointer is reached through the remote-desktop portal.
+// for a session whose pointer is reached through the remote-desktop portal,
+// or whose run keys asked for are bound through its shortcuts portal.
 #include <iostream>
 #include <optional>
 #include <type_traits>

@@ -1,6 +1,7 @@
 #include "cli/entry_points.h"
 #include "cli/headless_commands.h"
 #include "platform/input/desktop_input.h"
+#include "platform/keys/stop_key.h"
 
 namespace klikomat {
 
@@ -21,6 +22,14 @@ std::optional<SessionFacts> FactsForTheseRows(const CommandLine& line) {
     const std::optional<DesktopBackend> requested = Requested(line);
     SessionFacts facts = ProbeDisplays(requested);
     if (!ChosenByTheseRows(facts, requested)) return std::nullopt;
+    // Keys the user asked for, which the session's shortcuts service binds
+    // for this backend (Hyprland's portal): the run is the portal module's.
+    // The default stop key alone loads no service.
+    const bool keysAsked = line.stopKeyGiven || !line.toggleKey.empty() || !line.holdKey.empty();
+    const std::optional<DesktopBackend> chosen = ChooseDesktopBackend(facts, requested).backend;
+    if (line.mode == CommandLine::Mode::Play && keysAsked && chosen && KeysInAnotherProgram(*chosen)) {
+        return std::nullopt;
+    }
     return facts;
 }
 

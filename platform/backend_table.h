@@ -64,6 +64,14 @@ struct BackendRow {
     // desktop, do it. releases: whether the key's releases count (a hold
     // key's), where the desktop tells them another way.
     std::unique_ptr<StopKey> (*openRunKey)(const std::string& name, bool releases);
+    // Where the desktop grabs no key for this backend but its session's
+    // shortcuts service may bind them (Hyprland's portal): the backend whose
+    // keys serve, where this program has its row; nothing elsewhere.
+    std::optional<DesktopBackend> keysFrom;
+    // Whether the session's desktop binds the keys opened here, asking its
+    // service (nullptr: wherever the keys open), for a row whose keys serve
+    // another's.
+    bool (*bindsKeys)();
 
     // The window toolkit's own backend for it (GDK_BACKEND); nullptr where
     // the system has one only.

@@ -103,24 +103,42 @@ WindowInput OpenWindowInput(DesktopBackend backend, PointerSightings* sightings)
     return window;
 }
 
-bool HasStopKey(DesktopBackend backend) {
+namespace {
+
+// The row whose keys serve a backend: its own, or the one it takes them
+// from where this program has that row; nullptr where none does.
+const BackendRow* KeysRow(DesktopBackend backend) {
     const BackendRow* row = FindBackendRow(backend);
+    if (row == nullptr || !row->keysFrom) return row;
+    return FindBackendRow(*row->keysFrom);
+}
+
+}  // namespace
+
+bool HasStopKey(DesktopBackend backend) {
+    const BackendRow* row = KeysRow(backend);
     return row != nullptr && row->windowHoldsStopKey;
 }
 
 bool HasRunKeys(DesktopBackend backend) {
+    const BackendRow* row = KeysRow(backend);
+    if (row == nullptr || row->openRunKey == nullptr) return false;
+    return row->backend == backend || row->bindsKeys == nullptr || row->bindsKeys();
+}
+
+bool KeysInAnotherProgram(DesktopBackend backend) {
     const BackendRow* row = FindBackendRow(backend);
-    return row != nullptr && row->openRunKey != nullptr;
+    return row != nullptr && row->keysFrom && KeysRow(backend) == nullptr;
 }
 
 std::unique_ptr<StopKey> OpenStopKey(DesktopBackend backend, const std::string& name) {
-    const BackendRow* row = FindBackendRow(backend);
+    const BackendRow* row = KeysRow(backend);
     if (row == nullptr || row->openStopKey == nullptr) return nullptr;
     return row->openStopKey(name);
 }
 
 std::unique_ptr<StopKey> OpenRunKey(DesktopBackend backend, const std::string& name, bool releases) {
-    const BackendRow* row = FindBackendRow(backend);
+    const BackendRow* row = KeysRow(backend);
     if (row == nullptr || row->openRunKey == nullptr) return nullptr;
     return row->openRunKey(name, releases);
 }

@@ -13,12 +13,18 @@ namespace klikomat {
 inline constexpr char kDefaultStopKeyName[] = "F8";
 
 // Whether the window holds the stop key during its runs on this backend (an
-// X11 key grab, the Windows hot key, a shortcut of the desktop's portal; on
-// wlroots, Klikomat --stop bound to a key of the compositor does it).
+// X11 key grab, the Windows hot key, a shortcut of the desktop's portal, on
+// wlroots too where the session's portal binds one; elsewhere Klikomat
+// --stop bound to a key of the compositor does it).
 bool HasStopKey(DesktopBackend backend);
 // Whether the backend grabs start/stop and hold keys (OpenRunKey); where it
-// does not, Klikomat's verbs bound to keys of the desktop do their work.
+// does not, Klikomat's verbs bound to keys of the desktop do their work. For
+// a backend whose keys come from the session's shortcuts service, it asks
+// the service.
 bool HasRunKeys(DesktopBackend backend);
+// Whether the backend's keys come from a row this program lacks (the player
+// module has no portal): a run that wants keys is the portal module's.
+bool KeysInAnotherProgram(DesktopBackend backend);
 
 // Whether name is a key the stop key can be set to: an X key name such as
 // "F8", "Pause" or "Scroll_Lock". Needs no display.

@@ -50,6 +50,8 @@ extern const BackendRow kPortalBackendRow = {
     .openStopKey = OpenPortalStopKey,
     .windowHoldsStopKey = true,
     .openRunKey = OpenPortalRunKey,
+    .keysFrom = std::nullopt,
+    .bindsKeys = PortalBindsShortcuts,
     .toolkitBackend = "wayland",
 };
 

@@ -393,6 +393,14 @@ std::unique_ptr<StopKey> OpenPortalStopKey(const std::string& preferredTrigger) 
                                                Shortcut{kStopShortcut.id, kStopShortcut.description, preferredTrigger});
 }
 
+bool PortalBindsShortcuts() {
+    try {
+        return PortalConnection().Version(kGlobalShortcuts).has_value();
+    } catch (const PortalError&) {
+        return false;
+    }
+}
+
 std::unique_ptr<StopKey> OpenPortalRunKey(const std::string& name, bool releases) {
     const std::optional<RunKeyName> key = ParseRunKeyName(name);
     if (!key) return nullptr;

@@ -13,5 +13,7 @@ std::unique_ptr<StopKey> OpenPortalStopKey(const std::string& preferredTrigger);
 // A start/stop key, or a hold key (releases) whose Deactivated counts as
 // its release, by a run key's name; a mouse button cannot be grabbed.
 std::unique_ptr<StopKey> OpenPortalRunKey(const std::string& name, bool releases);
+// Whether the session's portal has GlobalShortcuts, to bind them (asks it).
+bool PortalBindsShortcuts();
 
 }  // namespace klikomat

@@ -63,6 +63,9 @@ extern const BackendRow kWlrootsBackendRow = {
     .openStopKey = nullptr,
     .windowHoldsStopKey = false,
     .openRunKey = nullptr,
+    // Hyprland's portal binds shortcuts; sway's has none, and says so.
+    .keysFrom = DesktopBackend::Portal,
+    .bindsKeys = nullptr,
     .toolkitBackend = "wayland",
 };
 

@@ -31,6 +31,8 @@ extern const BackendRow kWin32BackendRow = {
     // A start/stop key is a hot key too; a hold key, whose releases count,
     // and a mouse button are watched through the low-level hooks.
     .openRunKey = OpenWin32RunKey,
+    .keysFrom = std::nullopt,
+    .bindsKeys = nullptr,
     .toolkitBackend = nullptr,
 };
 

@@ -42,6 +42,8 @@ extern const BackendRow kX11BackendRow = {
     .windowHoldsStopKey = true,
     // The grab tells presses and releases alike.
     .openRunKey = [](const std::string& name, bool) { return OpenX11StopKey(name); },
+    .keysFrom = std::nullopt,
+    .bindsKeys = nullptr,
     // XTest and the pointer grab reach X11 clients only: the window is one
     // too, under Xwayland if need be.
     .toolkitBackend = "x11",

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -13,6 +14,7 @@
 #include "tests/support/program_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wayland_click_recorder.h"
+#include "tests/support/wayland_compositor.h"
 
 namespace klikomat {
 namespace {
@@ -135,6 +137,40 @@ TEST(PlayerOnKde, TheStartStopAndHoldKeysDriveTheRunThroughTheDesktopsShortcuts)
     EXPECT_EQ(player.err, "");
     const std::string log = desktop.Log("portal-kde");
     EXPECT_EQ(log.find("BindShortcuts called"), std::string::npos) << log;
+}
+
+// A compositor that grabs no key for a program but whose session's portal
+// binds shortcuts (Hyprland's) gets its keys there: Klikomat on sway, its
+// session bus the KDE desktop's, whose portal binds F9 and F8; the keys are
+// pressed on the KDE desktop's keyboard and the clicks land on sway.
+TEST(PlayerOnSwayWithAShortcutsPortal, BindsItsKeysThroughThePortal) {
+    KdeDesktop desktop;
+    testing::SwayServer sway;
+    std::vector<std::pair<std::string, std::string>> environment = sway.Environment();
+    environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", desktop.BusAddress());
+    testing::WaylandClickRecorder recorder(sway.Environment(), testing::RecorderSurface::Window);
+    TempDir dir;
+    const std::string file = testing::WriteProgramFile(dir, {{1, 600, 500, 1, 1, MouseAction::LeftClick}});
+    ChildProcess player(Klikomat({"--play", file, "--toggle-key", "F9"}), environment);
+    ASSERT_TRUE(player.WaitForOutput("Paused: press F9 to start\n", 20s)) << player.err;
+    // The stop key's session and the start/stop key's.
+    ASSERT_TRUE(player.WaitUntil(
+        [&] { return Count(desktop.Log("portal-kde"), "ListShortcuts called") >= 2; }, 20s))
+        << desktop.Log("portal-kde") << player.err;
+
+    for (int attempt = 0; attempt < 5 && player.out.find("Resumed\n") == std::string::npos; ++attempt) {
+        desktop.Devices().Tap(KdeDesktop::kF9);
+        player.WaitForOutput("Resumed\n", 5s);
+    }
+    ASSERT_TRUE(recorder.WaitUntil([&](const std::string& out) { return testing::RecordedButtons(out) != ""; }, 20s))
+        << player.out << player.err;
+    std::optional<int> status;
+    for (int attempt = 0; attempt < 5 && !status; ++attempt) {
+        desktop.Devices().Tap(KdeDesktop::kF8);
+        status = player.Wait(5s);
+    }
+    ASSERT_EQ(status, 0) << player.out << player.err;
+    EXPECT_EQ(player.err, "");
 }
 
 }  // namespace
