@@ -365,11 +365,12 @@ constexpr char kRunKeysHelp[] =
     "                    Button9 (forward) (X11; GNOME and KDE: keys only, as\n"
     "                    shortcuts of the desktop)\n"
     "  --hold-key KEY    --play starts paused and plays only while KEY is held\n"
-    "                    (names and desktops as --toggle-key)\n"
+    "                    (names and desktops as --toggle-key)\n";
+#endif
+constexpr char kVerbsHelp[] =
     "  --toggle          start or pause the run of the Klikomat of this user and\n"
     "                    session, as its start/stop key does (window and --play)\n"
     "  --pause           pause that run; --resume: play it again\n";
-#endif
 
 }  // namespace
 
@@ -400,7 +401,7 @@ std::string UsageText(const std::string& programName) {
            + kBackendHelp +
            "  --backend-info    print which backend this session gets, and why\n"
            "  --stop            stop the run of the Klikomat of this user and session\n"
-           + kStopKeyHelp + kRunKeysHelp +
+           + kStopKeyHelp + kRunKeysHelp + kVerbsHelp +
            "  --help            print this help\n"
            "  --version         print the version\n"
            "  --                end of the options: a FILE after it may start with -\n"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,8 +21,9 @@ enum class RunAnswer { Done, Idle, CannotPause };
 // private folder in /tmp without it), named for the session's display (an X
 // display by host and number alone, however DISPLAY spells it) and the
 // process. Plain sockets: a desktop's key binding can run it anywhere.
-// On Windows, through named events of the session (a descriptor there is the
-// value of an event's handle).
+// On Windows, through named events of the session and a word of shared
+// memory that carries the verb (a descriptor there is the value of an
+// event's handle).
 class StopRequests {
 public:
     // Starts listening; without a usable folder, or with a socket path too long,
@@ -46,6 +48,8 @@ private:
     int m_listener = -1;
     std::string m_path;
     std::string m_problem;
+    void* m_verbMapping = nullptr;  // Windows: the shared word an asker puts its verb in
+    void* m_verbSlot = nullptr;
 };
 
 // For a process without an event loop: a thread of its own answers each
@@ -64,14 +68,16 @@ public:
     const std::string& Problem() const { return m_requests.Problem(); }
 
     // Readable when a verb other than stop has come; -1 where none can come
-    // (on Windows, and when not listening). TakeVerbs() reads them, never blocking.
+    // (when not listening). TakeVerbs() reads them, never blocking.
     int VerbDescriptor() const { return m_verbs[0]; }
     std::vector<RunVerb> TakeVerbs();
 
 private:
     StopRequests m_requests;
     int m_wake[2] = {-1, -1};
-    int m_verbs[2] = {-1, -1};
+    int m_verbs[2] = {-1, -1};  // a pipe; on Windows m_verbs[0] is an event
+    std::mutex m_verbLock;      // Windows: the verbs passed on, in order
+    std::vector<RunVerb> m_passedVerbs;
     std::thread m_thread;
 };
 

@@ -470,6 +470,26 @@ TEST(WindowsEndToEnd, PlayStartsAndPausesOnTheStartStopKey) {
     }
 }
 
+// Klikomat --toggle, --pause and --resume reach a player as --stop does.
+TEST(WindowsEndToEnd, PlayIsStartedPausedAndResumedByTheVerbs) {
+    TempDir dir;
+    const std::string program = testing::WriteProgramFile(dir, {{1, 90, 90, 1, 1, 4}});
+    Win32Process klikomat({BesideThisExecutable("Klikomat.exe"), "--play", program, "--toggle-key", "F9"});
+    ASSERT_TRUE(WaitForLines(klikomat, "Paused: press F9 to start\r\n", 1)) << klikomat.Out() << klikomat.Err();
+    const auto verb = [](const char* name) {
+        Win32Process command({BesideThisExecutable("Klikomat.exe"), name});
+        EXPECT_EQ(command.Wait(20s), 0) << name << ": " << command.Err();
+        EXPECT_EQ(command.Err(), "") << name;
+    };
+    verb("--toggle");
+    ASSERT_TRUE(WaitForLines(klikomat, "Executing event: 1\r\n", 2)) << klikomat.Out();
+    verb("--pause");
+    ASSERT_TRUE(WaitForLines(klikomat, "Paused: press F9 to resume\r\n", 1)) << klikomat.Out();
+    verb("--resume");
+    ASSERT_TRUE(WaitForLines(klikomat, "Resumed\r\n", 2)) << klikomat.Out();
+    StopThroughKlikomatStop(klikomat);
+}
+
 // The hold key plays while held and pauses at its release; held from
 // outside Wine, as a real keyboard's key is.
 TEST(WindowsEndToEnd, PlayPlaysOnlyWhileTheHoldKeyIsHeld) {

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "platform/system/stop_signals.h"
 
@@ -33,6 +35,45 @@ TEST(StopRequests, AKlikomatWithoutARunAnswersThatNothingRuns) {
     });
     EXPECT_EQ(SendStopRequest(), StopOutcome::NothingRunning);
     window.join();
+}
+
+// The verbs reach a window as --stop does, each answered as the window
+// answers it; a Klikomat that answers --stop alone says it cannot pause.
+TEST(StopRequests, EachVerbReachesTheKlikomatAndItsAnswerComesBack) {
+    StopRequests requests;
+    ASSERT_GE(requests.Descriptor(), 0);
+    const HANDLE asked = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(requests.Descriptor()));
+    std::vector<RunVerb> heard;
+    const auto answerOnce = [&](std::function<void()> answer) {
+        return std::thread([asked, answer] {
+            if (WaitForSingleObject(asked, 10000) == WAIT_OBJECT_0) answer();
+        });
+    };
+    const struct {
+        RunVerb verb;
+        RunAnswer answer;
+        StopOutcome outcome;
+    } cases[] = {
+        {RunVerb::Toggle, RunAnswer::Done, StopOutcome::Stopped},
+        {RunVerb::Pause, RunAnswer::Idle, StopOutcome::NothingRunning},
+        {RunVerb::Resume, RunAnswer::Done, StopOutcome::Stopped},
+        {RunVerb::Stop, RunAnswer::Done, StopOutcome::Stopped},
+    };
+    for (const auto& c : cases) {
+        std::thread window = answerOnce([&] {
+            requests.Answer([&](RunVerb verb) {
+                heard.push_back(verb);
+                return c.answer;
+            });
+        });
+        EXPECT_EQ(SendRunRequest(c.verb), c.outcome) << static_cast<int>(c.verb);
+        window.join();
+    }
+    EXPECT_EQ(heard, (std::vector<RunVerb>{RunVerb::Toggle, RunVerb::Pause, RunVerb::Resume, RunVerb::Stop}));
+
+    std::thread stopOnly = answerOnce([&] { requests.Answer([] { return true; }); });
+    EXPECT_EQ(SendRunRequest(RunVerb::Pause), StopOutcome::CannotPause);
+    stopOnly.join();
 }
 
 }  // namespace
