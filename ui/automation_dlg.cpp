@@ -113,6 +113,7 @@ CAutomationDlg::CAutomationDlg(EventProgram& program, MouseInput& input, const W
     BindControls();
     BindMenuCommands();
     OnInitDialog();
+    ShowArmedKeys();
 }
 
 void CAutomationDlg::OnInitDialog() {
@@ -405,6 +406,7 @@ void CAutomationDlg::OpenRunKeys() {
     m_runKeyWatches.clear();
     m_runKeys.reset();
     m_holdKeyDown = false;
+    m_lifelongKeyProblem.clear();
     m_runKeys = std::make_unique<RunKeys>(m_backend, RunKeys::Holder::Window,
                                           m_stopKeyOverride.empty() ? m_chosenKeys.stop : m_stopKeyOverride,
                                           RunKeyNames{m_chosenKeys.toggle, m_chosenKeys.hold});
@@ -413,9 +415,11 @@ void CAutomationDlg::OpenRunKeys() {
     for (int descriptor : m_runKeys->Descriptors()) {
         m_runKeyWatches.push_back(std::make_unique<DescriptorWatch>(descriptor, [this] { OnRunKeyInput(); }));
     }
-    // A start/stop or hold key another program holds is worth a word, once.
+    // A start/stop or hold key another program holds is worth a word, once,
+    // and stays in the status box between runs.
     for (const RunKeyProblem& problem : news.problems) {
         if (!problem.message.empty()) std::cerr << problem.message << std::endl;
+        if (!problem.brief.empty()) m_lifelongKeyProblem = problem.brief;
     }
     OnRunKeyNews(RunKeyNews{news.fired, news.changes, {}});
 }
@@ -563,7 +567,33 @@ bool CAutomationDlg::ResumeRun() {
 void CAutomationDlg::ShowStatus(const std::string& text) {
     // The status box goes on saying that a run has no stop key until it ends.
     if (!m_runKeyProblem.empty() && m_program.stopped == 0) return;
-    Box(IDC_STATUS)->ChangeValue(wxString::FromUTF8(text));
+    // Between runs, a key that starts one says so, or why it cannot.
+    const std::string idle = !m_lifelongKeyProblem.empty() ? m_lifelongKeyProblem : KeysToStartText();
+    Box(IDC_STATUS)->ChangeValue(wxString::FromUTF8(text == kStoppedStatusText && !idle.empty() ? idle : text));
+}
+
+// "Press F9 to start", "Hold F7 to play": the start/stop and hold keys held
+// between runs; empty without them.
+std::string CAutomationDlg::KeysToStartText() const {
+    const std::string& toggle = m_chosenKeys.toggle;
+    const std::string& hold = m_chosenKeys.hold;
+    if (!toggle.empty() && !hold.empty()) return toggle + " or hold " + hold + " to start";
+    if (!toggle.empty()) return "Press " + toggle + " to start";
+    if (!hold.empty()) return "Hold " + hold + " to play";
+    return {};
+}
+
+// The status box's tip names every key the window holds, each with its
+// role: the box's one line has room for one.
+void CAutomationDlg::ShowArmedKeys() {
+    std::string tip;
+    const std::string stop = m_stopKeyOverride.empty() ? m_chosenKeys.stop : m_stopKeyOverride;
+    if (!stop.empty() && HasStopKey(m_backend)) tip += "Stop key " + stop + ": stops a run\n";
+    if (!m_chosenKeys.toggle.empty()) tip += "Start/stop key " + m_chosenKeys.toggle + ": starts and stops runs\n";
+    if (!m_chosenKeys.hold.empty()) tip += "Hold key " + m_chosenKeys.hold + ": plays a run while held\n";
+    if (!tip.empty()) tip.pop_back();
+    Box(IDC_STATUS)->SetToolTip(wxString::FromUTF8(tip));
+    if (m_program.stopped != 0) ShowStatus(kStoppedStatusText);
 }
 
 void CAutomationDlg::ShowEvent(int n) {
@@ -684,6 +714,7 @@ void CAutomationDlg::OnKeys() {
         }
     }
     OpenRunKeys();
+    ShowArmedKeys();
 }
 
 void CAutomationDlg::OnHelpContents() {

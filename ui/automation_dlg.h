@@ -91,6 +91,8 @@ private:
     void OnStopRequest();
     RunAnswer OnRunVerb(RunVerb verb);
     void StartAfterAnswer();
+    std::string KeysToStartText() const;
+    void ShowArmedKeys();
     bool PauseRun();
     bool ResumeRun();
     void ApplyAlwaysOnTop();
@@ -131,6 +133,9 @@ private:
     // Why the run in progress has no stop key; empty when it has one or
     // there is nothing to say.
     std::string m_runKeyProblem;
+    // Why a start/stop or hold key cannot be held between runs ("Start/stop
+    // key F9 is taken"); empty when both are held, or not chosen.
+    std::string m_lifelongKeyProblem;
 };
 
 }  // namespace klikomat

@@ -800,7 +800,10 @@ TEST_F(KeysBoxTest, TheChosenStartStopKeyStartsAndStopsARun) {
     ASSERT_TRUE(PumpUntil([&] { return m_program.stopped == 0; }));
     keyboard.Tap("F9");
     ASSERT_TRUE(PumpUntil([&] { return m_program.stopped != 0; }));
-    EXPECT_EQ(Text(IDC_STATUS), "Event Execution Stopped");
+    // Between runs the box says which key starts one; its tip names them all.
+    EXPECT_EQ(Text(IDC_STATUS), "Press F9 to start");
+    EXPECT_EQ(m_window->FindWindow(IDC_STATUS)->GetToolTipText().utf8_string(),
+              "Stop key F8: stops a run\nStart/stop key F9: starts and stops runs");
     keyboard.Tap("F9");
     EXPECT_TRUE(PumpUntil([&] { return m_program.stopped == 0; }));
 }
@@ -829,6 +832,22 @@ TEST_F(KeysBoxTest, TheChosenHoldKeyStartsARunThatPlaysOnlyWhileItIsHeld) {
     keyboard.Press("F7");
     EXPECT_TRUE(PumpUntil([&] { return Text(IDC_STATUS) == "Executing event: 1"; })) << Text(IDC_STATUS);
     keyboard.Release("F7");
+}
+
+// A start/stop key another program holds cannot start a run: the status box
+// says so between runs, and Start still starts one.
+TEST_F(KeysBoxTest, AStartStopKeyAnotherProgramHoldsIsSaidInTheStatusBox) {
+    SaveUserRunKeys({"F8", "F9", ""});  // chosen in an earlier session
+    KeyHolder holder(getenv("DISPLAY"), "F9");
+    Restart();
+    EXPECT_EQ(Text(IDC_STATUS), "Start/stop key F9 is taken");
+    m_program.eventEnabled[1] = 1;
+    m_program.eventWait[1] = 86400;
+    m_program.eventAction[1] = static_cast<std::int16_t>(MouseAction::MoveOnly);
+    Click(Control(IDC_START));
+    ASSERT_TRUE(PumpUntil([&] { return Text(IDC_STATUS) == "Executing event: 1"; })) << Text(IDC_STATUS);
+    ClickStop();
+    EXPECT_EQ(Text(IDC_STATUS), "Start/stop key F9 is taken");
 }
 
 }  // namespace
