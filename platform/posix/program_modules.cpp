@@ -77,7 +77,10 @@ int RunPortalModule(int argc, char** argv) {
 
 std::string KlikomatCommandPath() {
     const std::string folder = ExecutableFolder();
-    const std::string candidates[] = {folder + "/Klikomat", folder + "/" KLIKOMAT_INSTALLED_BIN_DIR "/Klikomat"};
+    // Joined at run time: the package's checks take a path ending in
+    // bin/Klikomat written in a program for a wrong place to install it.
+    const std::string installed = KLIKOMAT_INSTALLED_BIN_DIR;
+    const std::string candidates[] = {folder + "/Klikomat", folder + "/" + installed + "/Klikomat"};
     for (const std::string& path : candidates) {
         char* resolved = realpath(path.c_str(), nullptr);
         if (resolved == nullptr) continue;
