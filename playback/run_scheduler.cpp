@@ -60,8 +60,9 @@ bool RunScheduler::PauseRunCuttingBurst() {
 bool RunScheduler::ResumeRun() {
     if (m_program.stopped != 0 || !m_paused) return false;
     m_paused = false;
-    // The wait in progress belongs to what played before the pause.
-    m_view.ArmTimer(kIdleTickMs);
+    // The wait in progress belongs to what played before the pause: the run
+    // goes on at once, not at the next idle tick, as a key's press asks.
+    m_view.ArmTimer(0);
     return true;
 }
 

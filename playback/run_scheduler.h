@@ -48,7 +48,7 @@ public:
     // gives that event again at the resume, its burst from the start and then
     // its wait; the input's owner lets go of what the cut burst held. A pause
     // in the wait after a burst resumes with the next event. Either way the
-    // resume plays at the next idle tick, however long the wait was.
+    // resume plays at once, however long the wait was.
     bool PauseRun();
     // A pause for an input whose bursts play out after RunNextEvent has
     // returned (the window's steps), coming while the last event's burst still

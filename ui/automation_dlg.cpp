@@ -358,6 +358,8 @@ void CAutomationDlg::BeginRun() {
         m_runEnd.StartOnce(static_cast<int>(m_program.extensions.durationMs));
     }
     m_ticks.Wake();
+    // A key's press plays the first event at once; Start, at the next tick.
+    if (started && m_startAtOnce) ArmTimer(0);
     FollowRunWithRunKeys();
     // A run with a hold key plays only while it is held.
     if (started && !m_chosenKeys.hold.empty() && !m_holdKeyDown) PauseRun();
@@ -540,7 +542,11 @@ RunAnswer CAutomationDlg::OnRunVerb(RunVerb verb) {
 // open a box. Not while Set waits for its click.
 void CAutomationDlg::StartAfterAnswer() {
     CallAfter([this] {
-        if (m_program.stopped != 0 && m_program.capturing == 0) OnStart();
+        if (m_program.stopped != 0 && m_program.capturing == 0) {
+            m_startAtOnce = true;
+            OnStart();
+            m_startAtOnce = false;
+        }
     });
 }
 

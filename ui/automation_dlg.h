@@ -130,6 +130,9 @@ private:
     KeyPressHook m_runKeysInMenus;
     // The hold key is down: a run it starts plays at once.
     bool m_holdKeyDown = false;
+    // A key or a verb starts the run: its first event plays without waiting
+    // for the next tick.
+    bool m_startAtOnce = false;
     // Why the run in progress has no stop key; empty when it has one or
     // there is nothing to say.
     std::string m_runKeyProblem;

@@ -289,9 +289,10 @@ TEST_F(RunSchedulerTest, APauseKeepsTheRunsPlaceAndABurstCutShortPlaysAgain) {
             if (*step == 'p') pausing.PauseRun();
             if (*step == 'c') pausing.PauseRunCuttingBurst();
             if (*step == 'r') {
-                // The resume plays at the next idle tick, not after the wait in progress.
+                // The resume plays at once, not after the wait in progress
+                // nor at the next idle tick.
                 const bool resumed = pausing.ResumeRun();
-                EXPECT_EQ(desktop.calls, resumed ? Calls{"timer 30"} : Calls{}) << c.steps;
+                EXPECT_EQ(desktop.calls, resumed ? Calls{"timer 0"} : Calls{}) << c.steps;
             }
             if (*step != 't' && *step != 'b') continue;
             input.pauseInBurst = *step == 'b';
