@@ -126,6 +126,11 @@ bool HasRunKeys(DesktopBackend backend) {
     return row->backend == backend || row->bindsKeys == nullptr || row->bindsKeys();
 }
 
+bool KeysFromTheSession(DesktopBackend backend) {
+    const BackendRow* row = FindBackendRow(backend);
+    return row != nullptr && row->keysFrom.has_value();
+}
+
 bool KeysInAnotherProgram(DesktopBackend backend) {
     const BackendRow* row = FindBackendRow(backend);
     return row != nullptr && row->keysFrom && KeysRow(backend) == nullptr;

@@ -590,11 +590,14 @@ std::string CAutomationDlg::KeysToStartText() const {
 }
 
 // The status box's tip names every key the window holds, each with its
-// role: the box's one line has room for one.
+// role: the box's one line has room for one. A stop key that only the
+// session's service may bind is told at each run instead.
 void CAutomationDlg::ShowArmedKeys() {
     std::string tip;
     const std::string stop = m_stopKeyOverride.empty() ? m_chosenKeys.stop : m_stopKeyOverride;
-    if (!stop.empty() && HasStopKey(m_backend)) tip += "Stop key " + stop + ": stops a run\n";
+    if (!stop.empty() && HasStopKey(m_backend) && !KeysFromTheSession(m_backend)) {
+        tip += "Stop key " + stop + ": stops a run\n";
+    }
     if (!m_chosenKeys.toggle.empty()) tip += "Start/stop key " + m_chosenKeys.toggle + ": starts and stops runs\n";
     if (!m_chosenKeys.hold.empty()) tip += "Hold key " + m_chosenKeys.hold + ": plays a run while held\n";
     if (!tip.empty()) tip.pop_back();

@@ -25,6 +25,9 @@ bool HasRunKeys(DesktopBackend backend);
 // Whether the backend's keys come from a row this program lacks (the player
 // module has no portal): a run that wants keys is the portal module's.
 bool KeysInAnotherProgram(DesktopBackend backend);
+// Whether they come from the session's shortcuts service, which may have
+// none (sway's portal): then only a run's start tells.
+bool KeysFromTheSession(DesktopBackend backend);
 
 // Whether name is a key the stop key can be set to: an X key name such as
 // "F8", "Pause" or "Scroll_Lock". Needs no display.
