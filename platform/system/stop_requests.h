@@ -48,8 +48,10 @@ private:
     int m_listener = -1;
     std::string m_path;
     std::string m_problem;
-    void* m_verbMapping = nullptr;  // Windows: the shared word an asker puts its verb in
+#ifdef _WIN32
+    void* m_verbMapping = nullptr;  // the shared word an asker puts its verb in
     void* m_verbSlot = nullptr;
+#endif
 };
 
 // For a process without an event loop: a thread of its own answers each
@@ -76,8 +78,10 @@ private:
     StopRequests m_requests;
     int m_wake[2] = {-1, -1};
     int m_verbs[2] = {-1, -1};  // a pipe; on Windows m_verbs[0] is an event
-    std::mutex m_verbLock;      // Windows: the verbs passed on, in order
+#ifdef _WIN32
+    std::mutex m_verbLock;  // the verbs passed on, in order
     std::vector<RunVerb> m_passedVerbs;
+#endif
     std::thread m_thread;
 };
 
